@@ -1,0 +1,208 @@
+// The run-time functions whose host counterparts differ from what the program expects.
+#include "platform/crt.h"
+
+#include "platform/Backend.h"
+#include "platform/Seams.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens without ever blocking on a FIFO or device, and never opens a folder.
+int openNonBlocking(const char* path, int flags, mode_t mode = 0666)
+{
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::tm localNow()
+{
+    std::time_t now = platform::seams().clock ? platform::seams().clock() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace
+
+int _open(const char* path, int flags)
+{
+    int access = (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
+    return path ? openNonBlocking(path, access) : -1;
+}
+
+int _close(int fd) { return fd >= 0 ? ::close(fd) : -1; }
+
+int64_t _filelength(int fd)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int _chsize(int fd, int64_t size)
+{
+    return fd >= 0 && size >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : -1;
+}
+
+int _chdir(const char* path) { return path && ::chdir(path) == 0 ? 0 : -1; }
+
+char* _getcwd(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return nullptr;
+    return ::getcwd(buffer, static_cast<size_t>(size));
+}
+
+char* _strdate(char* buffer)
+{
+    std::tm t = localNow();
+    std::snprintf(buffer, 9, "%02u/%02u/%02u", unsigned(t.tm_mon + 1) % 100, unsigned(t.tm_mday) % 100, unsigned(t.tm_year) % 100);
+    return buffer;
+}
+
+char* _strtime(char* buffer)
+{
+    std::tm t = localNow();
+    std::snprintf(buffer, 9, "%02u:%02u:%02u", unsigned(t.tm_hour) % 100, unsigned(t.tm_min) % 100, unsigned(t.tm_sec) % 100);
+    return buffer;
+}
+
+void _tzset() { ::tzset(); }
+
+int _mbscmp(const unsigned char* a, const unsigned char* b)
+{
+    int r = std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+namespace crt {
+
+int atoi(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int>(value);
+}
+
+std::FILE* openTextStream(int fd);
+
+std::FILE* fopen(const char* path, const char* mode)
+{
+    if (!path || !mode)
+        return nullptr;
+    bool plus = false, binary = false;
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+')
+            plus = true;
+        else if (*m == 'b')
+            binary = true;
+        else if (*m != 't')
+            break;
+    }
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    int fd = openNonBlocking(path, flags);
+    if (fd < 0)
+        return nullptr;
+    if (!binary && mode[0] != 'r' && !plus)
+        return openTextStream(fd);
+    char hostMode[4] = {mode[0], plus ? '+' : '\0', '\0', '\0'};
+    std::FILE* stream = fdopen(fd, hostMode);
+    if (!stream)
+        ::close(fd);
+    return stream;
+}
+
+std::FILE* fopenLocked(const char* path)
+{
+    if (!path)
+        return nullptr;
+    int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (ok && flock(fd, LOCK_EX) != 0)
+        ok = errno == EINTR;
+    if (ok)
+        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && ftruncate(fd, 0) == 0;
+    if (ok)
+        fchmod(fd, 0600);
+    std::FILE* stream = ok ? fdopen(fd, "w+") : nullptr;
+    if (!stream)
+        ::close(fd);
+    return stream;
+}
+
+namespace {
+bool identityOf(const struct stat& st, FileIdentity* identity)
+{
+    identity->device = static_cast<uint64_t>(st.st_dev);
+    identity->inode = static_cast<uint64_t>(st.st_ino);
+    identity->regular = S_ISREG(st.st_mode);
+    identity->directory = S_ISDIR(st.st_mode);
+    return true;
+}
+} // namespace
+
+bool fileIdentity(std::FILE* stream, FileIdentity* identity)
+{
+    struct stat st;
+    return stream && identity && fstat(fileno(stream), &st) == 0 && identityOf(st, identity);
+}
+
+bool fileIdentity(const char* path, FileIdentity* identity)
+{
+    struct stat st;
+    return path && identity && ::stat(path, &st) == 0 && identityOf(st, identity);
+}
+
+// A plain exit on a worker thread while the user-interface thread runs races the static
+// destructors against it, so a worker hands its exit over and waits to be ended.
+void exit(int status)
+{
+    std::fflush(nullptr);
+    platform::Backend* backend = platform::currentBackend();
+    if (backend && !backend->isUiThread()) {
+        backend->postToUiThread([status] { std::exit(status); });
+        for (;;)
+            pause();
+    }
+    std::exit(status);
+}
+
+} // namespace crt

@@ -1,0 +1,43 @@
+// The real launcher: starts a program from an argument vector, without a shell, and
+// reports whether it could be started and did not fail straight away.
+#include "platform/Seams.h"
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+constexpr auto kFailureWindow = std::chrono::milliseconds(1500);
+}
+
+bool spawnProgram(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    // An opener such as xdg-open hands over and exits at once; its status says
+    // whether the hand-over worked. One that keeps running has started.
+    auto end = std::chrono::steady_clock::now() + kFailureWindow;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+// The class-library names the program calls.
+#pragma once
+
+#include "platform/CDialog.h"
+#include "platform/CFileFind.h"
+#include "platform/CString.h"
+#include "platform/CWinApp.h"
+#include "platform/CWnd.h"
+#include "platform/Controls.h"
+#include "platform/DataExchange.h"
+#include "platform/MessageMap.h"
+#include "platform/win32.h"

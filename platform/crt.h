@@ -1,0 +1,61 @@
+// The C run-time names the program calls. The underscore functions keep their names;
+// where the host library already has the name with other effects (atoi, fopen, exit)
+// the layer's version lives in namespace crt.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#define _O_RDONLY 0
+#define _O_WRONLY 1
+#define _O_RDWR 2
+
+// Descriptors. Opening never blocks on a FIFO or device and never opens a folder.
+int _open(const char* path, int flags);
+int _close(int fd);
+int64_t _filelength(int fd); // -1 when fd is not open
+int _chsize(int fd, int64_t size);
+
+int _chdir(const char* path);
+char* _getcwd(char* buffer, int size);
+
+// Local date MM/DD/YY and time HH:MM:SS (24-hour) into a buffer of at least 9 bytes.
+char* _strdate(char* buffer);
+char* _strtime(char* buffer);
+void _tzset();
+
+int _mbscmp(const unsigned char* a, const unsigned char* b);
+inline int _mbscmp(const char* a, const char* b)
+{
+    return _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
+}
+
+namespace crt {
+
+// Optional blanks and one sign, then decimal digits; the value wraps modulo 2^32.
+int atoi(const char* text);
+
+// fopen with the run-time's modes: "b" passes bytes unchanged; without "b" the stream is
+// text: every line feed is written as CR LF and text is stored in the code page of
+// report files. Folders never open; FIFOs and devices open without blocking.
+std::FILE* fopen(const char* path, const char* mode);
+
+// Like fopen(path, "wb+"), for a private working file: created 0600, never opened
+// through a symbolic link, and held under an exclusive lock that other processes
+// respect until it is closed; it is emptied only once the lock is held.
+std::FILE* fopenLocked(const char* path);
+
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool regular = false;
+    bool directory = false;
+};
+bool fileIdentity(std::FILE* stream, FileIdentity* identity);
+bool fileIdentity(const char* path, FileIdentity* identity); // follows links
+
+// Ends the process with this status after flushing streams. Called on a worker thread,
+// the exit is carried out by the user-interface thread and the caller never resumes.
+[[noreturn]] void exit(int status);
+
+} // namespace crt

@@ -1,0 +1,87 @@
+#include "platform/qt/QtBackend.h"
+
+#include "platform/WindowRecord.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/ViewRegistry.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QThread>
+
+namespace platform::qt {
+
+QtBackend::QtBackend() : m_views(new ViewRegistry) {}
+
+QtBackend::~QtBackend() { delete m_views; }
+
+bool QtBackend::isUiThread() const { return QThread::currentThread() == m_dispatcher.thread(); }
+
+void QtBackend::runOnUiThread(const std::function<void()>& fn)
+{
+    if (isUiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(&m_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void QtBackend::postToUiThread(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(&m_dispatcher, std::move(fn), Qt::QueuedConnection);
+}
+
+void QtBackend::createView(WindowRecord* record) { m_views->create(record); }
+void QtBackend::destroyView(WindowRecord* record) { m_views->destroy(record); }
+void QtBackend::updateView(WindowRecord* record, ViewAspect aspect, int index) { m_views->update(record, aspect, index); }
+
+void QtBackend::runModalLoop(WindowRecord* dialog)
+{
+    QEventLoop loop;
+    m_modalLoops.insert(dialog, &loop);
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoops.remove(dialog);
+}
+
+void QtBackend::endModalLoop(WindowRecord* dialog)
+{
+    if (QEventLoop* loop = m_modalLoops.value(dialog))
+        loop->exit(0);
+}
+
+// The base units of a dialog font: the average width of the Latin letters and the
+// line height, as dialog units are defined.
+FontMetrics QtBackend::fontMetrics(const std::string& face, int points)
+{
+    QFont font = dialogFont(face, points);
+    QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return FontMetrics{(width / 26 + 1) / 2, metrics.height()};
+}
+
+RECT QtBackend::screenRect()
+{
+    QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+POINT QtBackend::cursorPos()
+{
+    QPoint p = QCursor::pos();
+    return POINT{p.x(), p.y()};
+}
+
+void QtBackend::setBusyCursor(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace platform::qt

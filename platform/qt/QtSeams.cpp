@@ -1,0 +1,71 @@
+// The real message box, file chooser, folder chooser and beep.
+#include "platform/Seams.h"
+#include "platform/WindowRecord.h"
+#include "platform/qt/ViewRegistry.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform::qt {
+
+namespace {
+
+QWidget* ownerWidget(HWND owner) { return ViewRegistry::widgetFor(record(owner)); }
+
+QMessageBox::Icon iconFor(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::Warning;
+    }
+}
+
+int showMessageBox(const MessageBoxRequest& request)
+{
+    QMessageBox box(iconFor(request.type), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::Ok, ownerWidget(request.owner));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return IDOK;
+}
+
+std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request)
+{
+    QFileDialog dialog(ownerWidget(request.owner), QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles())
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::optional<std::string> chooseFolder(const FolderRequest& request)
+{
+    QFileDialog dialog(ownerWidget(request.owner), QString::fromStdString(request.title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+} // namespace
+
+void installRealSeams()
+{
+    Seams& s = seams();
+    s.messageBox = showMessageBox;
+    s.openFiles = openFiles;
+    s.chooseFolder = chooseFolder;
+    s.beep = [](UINT) { QApplication::beep(); };
+}
+
+} // namespace platform::qt

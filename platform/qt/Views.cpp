@@ -1,0 +1,173 @@
+#include "platform/qt/Views.h"
+
+#include "platform/DialogTemplate.h"
+#include "platform/qt/ViewRegistry.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace platform {
+extern COLORREF g_dialogBackground;
+extern COLORREF g_dialogText;
+} // namespace platform
+
+namespace platform::qt {
+
+namespace {
+QColor colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+} // namespace
+
+// Dialogs, statics and buttons take the dialog colours; edits and lists keep the
+// system's window colours.
+void applyDialogColours(QWidget* widget, bool systemColours)
+{
+    QPalette palette = widget->palette();
+    if (!systemColours) {
+        palette.setColor(QPalette::Window, colour(g_dialogBackground));
+        palette.setColor(QPalette::Button, colour(g_dialogBackground));
+        palette.setColor(QPalette::WindowText, colour(g_dialogText));
+        palette.setColor(QPalette::ButtonText, colour(g_dialogText));
+    }
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(!systemColours);
+}
+
+DialogView::DialogView(WindowRecord* record, QWidget* owner) : QWidget(owner, Qt::Dialog), m_record(record)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (record->style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    applyDialogColours(this, false);
+}
+
+void DialogView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        viewDialogKey(handle(m_record), IDCANCEL);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        viewDialogKey(handle(m_record), IDOK);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// The window manager's close goes to the dialog as WM_CLOSE; the dialog decides.
+void DialogView::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    viewCloseRequested(handle(m_record));
+}
+
+EditView::EditView(WindowRecord* record, QWidget* parent) : QLineEdit(parent), m_record(record)
+{
+    setFrame(record->style & WS_BORDER);
+    setReadOnly(record->style & ES_READONLY);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        viewTextEdited(handle(m_record), text.toStdString());
+    });
+}
+
+// ES_NUMBER filters typed characters only; pasted text goes in as it is.
+void EditView::keyPressEvent(QKeyEvent* event)
+{
+    QString typed = event->text();
+    bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((m_record->style & ES_NUMBER) && !command && !typed.isEmpty() && typed.at(0).isPrint()) {
+        for (QChar c : typed)
+            if (c < u'0' || c > u'9') {
+                event->accept();
+                return;
+            }
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+StaticView::StaticView(WindowRecord* record, QWidget* parent) : QWidget(parent), m_record(record)
+{
+    applyDialogColours(this, false);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !(record->style & SS_NOTIFY));
+}
+
+QImage imageFromResource(int id, int preferredSize)
+{
+    const ImageResource* resource = findImageResource(id);
+    if (!resource)
+        return QImage();
+    QImage image;
+    image.loadFromData(resource->data, static_cast<int>(resource->size));
+    if (!image.isNull() && preferredSize > 0 && image.width() != preferredSize)
+        image = image.scaled(preferredSize, preferredSize);
+    return image;
+}
+
+void StaticView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DWORD type = m_record->style & SS_TYPEMASK;
+    if (type == SS_ICON || type == SS_BITMAP) {
+        QImage image = imageFromResource(m_record->imageResource, type == SS_ICON ? 32 : 0);
+        painter.drawImage(0, 0, image);
+        return;
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(m_record->text));
+}
+
+void StaticView::mouseReleaseEvent(QMouseEvent*)
+{
+    if ((m_record->style & SS_NOTIFY) && m_record->parent)
+        SendMessageA(handle(m_record->parent), WM_COMMAND, MAKEWPARAM(m_record->id, STN_CLICKED),
+                     reinterpret_cast<LPARAM>(handle(m_record)));
+}
+
+QWidget* makeButtonView(WindowRecord* r, QWidget* parent)
+{
+    QAbstractButton* button;
+    switch (r->style & BS_TYPEMASK) {
+    case BS_AUTORADIOBUTTON: {
+        auto* radio = new QRadioButton(parent);
+        radio->setAutoExclusive(false);
+        button = radio;
+        break;
+    }
+    case BS_AUTOCHECKBOX: button = new QCheckBox(parent); break;
+    default: button = new QPushButton(parent); break;
+    }
+    applyDialogColours(button, false);
+    QObject::connect(button, &QAbstractButton::clicked, button, [r, button] {
+        HWND hwnd = handle(r);
+        viewClicked(hwnd);
+        // The layer decides the check state; a radio clicked twice stays checked.
+        if (record(hwnd) && button->isCheckable())
+            button->setChecked(r->check == BST_CHECKED);
+    });
+    return button;
+}
+
+QWidget* makeListBoxView(WindowRecord* r, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode(r->style & LBS_NOSEL ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+    list->setFrameShape(r->style & WS_BORDER ? QFrame::Box : QFrame::NoFrame);
+    list->setVerticalScrollBarPolicy(r->style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(r->style & WS_HSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setUniformItemSizes(true);
+    for (const std::string& item : r->items)
+        list->addItem(QString::fromStdString(item));
+    return list;
+}
+
+} // namespace platform::qt

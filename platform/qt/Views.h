@@ -1,0 +1,57 @@
+// The widgets that show window records. Each is a thin forwarder: what the user does
+// goes to the layer as input; what the layer changes comes back through sync().
+#pragma once
+
+#include "platform/WindowRecord.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace platform::qt {
+
+class DialogView : public QWidget {
+public:
+    DialogView(WindowRecord* record, QWidget* owner);
+    WindowRecord* record() const { return m_record; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowRecord* m_record;
+};
+
+class EditView : public QLineEdit {
+public:
+    EditView(WindowRecord* record, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    WindowRecord* m_record;
+};
+
+class StaticView : public QWidget {
+public:
+    StaticView(WindowRecord* record, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    WindowRecord* m_record;
+};
+
+QWidget* makeButtonView(WindowRecord* record, QWidget* parent);
+QWidget* makeListBoxView(WindowRecord* record, QWidget* parent);
+QImage imageFromResource(int id, int preferredSize);
+void applyDialogColours(QWidget* widget, bool systemColours);
+
+} // namespace platform::qt

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/DialogTemplate.h"
+
+extern const platform::DialogTemplate kMainDialogTemplate;

@@ -1,0 +1,118 @@
+#include "FlipTest.h"
+
+#include "platform/ApplicationHost.h"
+#include "platform/Seams.h"
+#include "res/resource.h"
+#include "ui/FlipApp.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+void FlipTest::SetUp()
+{
+    char pattern[] = "/tmp/flip-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    setenv("XDG_STATE_HOME", (m_dir + "/state").c_str(), 1);
+    char cwd[4096];
+    m_previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    ASSERT_EQ(chdir(m_dir.c_str()), 0);
+
+    platform::Seams& s = platform::seams();
+    s.messageBox = [this](const platform::MessageBoxRequest& request) {
+        boxes.push_back({request.text, request.caption, request.type});
+        if (onBox)
+            onBox(boxes.back());
+        return IDOK;
+    };
+    s.openFiles = [this](const platform::OpenFileRequest&) { return filesToChoose; };
+    s.chooseFolder = [this](const platform::FolderRequest&) { return folderToChoose; };
+    s.launch = [this](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    };
+    s.beep = [this](UINT) { ++beeps; };
+
+    m_dialog = new CFlipDlg;
+    theApp.m_pMainWnd = m_dialog;
+    ASSERT_TRUE(m_dialog->Create(IDD_MAIN));
+}
+
+void FlipTest::TearDown()
+{
+    if (m_dialog) {
+        m_dialog->DestroyWindow();
+        delete m_dialog;
+        m_dialog = nullptr;
+    }
+    theApp.m_pMainWnd = nullptr;
+    platform::ApplicationHost::processEvents();
+    if (chdir(m_previousDir.c_str()) != 0)
+        chdir("/tmp");
+    std::error_code ignored;
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto& entry : fs::recursive_directory_iterator(m_dir, fs::directory_options::skip_permission_denied, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignored);
+    fs::remove_all(m_dir, ignored);
+    platform::seams().clock = nullptr;
+}
+
+void FlipTest::writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string FlipTest::readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string FlipTest::randomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+bool FlipTest::pumpUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        platform::ApplicationHost::processEvents(5);
+    }
+    return true;
+}
+
+std::vector<std::string> FlipTest::messageLines() const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_dialog->m_messageList.GetCount(); ++i) {
+        CString line;
+        m_dialog->m_messageList.GetText(i, line);
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::string FlipTest::controlText(int id) const
+{
+    CString text;
+    m_dialog->GetDlgItem(id)->GetWindowText(text);
+    return text.str();
+}

@@ -1,0 +1,54 @@
+#include "ui/FlipDlg.h"
+
+#include "res/resource.h"
+
+BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_BN_CLICKED(IDC_SELECT_FILES, &CFlipDlg::OnSelectFiles)
+    ON_BN_CLICKED(IDC_SELECT_FOLDER, &CFlipDlg::OnSelectFolder)
+    ON_BN_CLICKED(IDC_QUIT, &CFlipDlg::OnQuit)
+    ON_BN_CLICKED(IDC_MODE_ENHANCED, &CFlipDlg::OnModeEnhanced)
+    ON_BN_CLICKED(IDC_MODE_DEFAULT, &CFlipDlg::OnModeDefault)
+    ON_BN_CLICKED(IDC_FORWARD, &CFlipDlg::OnForward)
+    ON_BN_CLICKED(IDC_BACKWARD, &CFlipDlg::OnBackward)
+    ON_BN_CLICKED(IDC_BASIC_INFO, &CFlipDlg::OnBasicInfo)
+    ON_BN_CLICKED(IDC_CONTACT, &CFlipDlg::OnContact)
+    ON_BN_CLICKED(IDC_SUBFOLDERS, &CFlipDlg::OnSubfolders)
+    ON_BN_CLICKED(IDC_REPORT, &CFlipDlg::WriteReport)
+    ON_BN_CLICKED(IDC_ABOUT, &CFlipDlg::OnAbout)
+END_MESSAGE_MAP()
+
+CFlipDlg::CFlipDlg(CWnd* parent)
+    : CDialog(IDD_MAIN, parent), m_includeSubfolders(1), m_targetText(g_emptyText), m_hIcon(nullptr), m_fileLength(0)
+{
+    if (!_getcwd(g_startDir, sizeof g_startDir)) {
+        AfxMessageBox("程序所处目录太深!退出", MB_OK);
+        crt::exit(0);
+    }
+}
+
+void CFlipDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_REMAINING, m_remainingEdit);
+    DDX_Control(dx, IDC_MESSAGES, m_messageList);
+    DDX_Control(dx, IDC_BASIC_INFO, m_basicInfoButton);
+    DDX_Control(dx, IDC_ROUNDS, m_roundsEdit);
+    DDX_Check(dx, IDC_SUBFOLDERS, m_includeSubfolders);
+    DDX_LBString(dx, IDC_TARGETS, m_targetText);
+    DDX_Control(dx, IDC_TARGETS, g_targetList);
+}
+
+BOOL CFlipDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    return TRUE;
+}
+
+// The dialog is never drawn minimised here; painting is the platform's.
+void CFlipDlg::OnPaint() { Default(WM_PAINT, 0, 0); }
+
+HCURSOR CFlipDlg::OnQueryDragIcon() { return m_hIcon; }

@@ -1,0 +1,62 @@
+// The main dialog. Its run-engine members are defined in engine/, its commands in ui/.
+#pragma once
+
+#include "engine/RunState.h"
+#include "engine/platform.h"
+
+class CFlipDlg : public CDialog {
+public:
+    explicit CFlipDlg(CWnd* parent = nullptr);
+
+    // Per-item operations: each reports its own failures and returns nothing.
+    void ShiftFileForward(CString path, int rounds);
+    void ShiftFileBackward(CString path, int rounds);
+    void RotateFileForward(CString path, int rounds);
+    void RotateFileBackward(CString path, int rounds);
+    void ShiftFolderForward(CString path, int rounds);
+    void ShiftFolderBackward(CString path, int rounds);
+    void RotateFolderForward(CString path, int rounds);
+    void RotateFolderBackward(CString path, int rounds);
+
+    void RunForward();
+    void RunBackward();
+    void WriteReport();
+
+    // Reporting operations: a line at the top of the message list followed by a data
+    // exchange in the given direction, and the remaining count.
+    void LogLine(const char* text, BOOL saveAndValidate);
+    void ShowRemaining(int64_t count);
+    int IncludeSubfolders() const; // as the UI thread last set it
+
+    CEdit m_remainingEdit;
+    CListBox m_messageList;
+    CButton m_basicInfoButton;
+    CEdit m_roundsEdit;
+    int m_includeSubfolders;
+    CString m_targetText;
+    HICON m_hIcon;
+    int64_t m_fileLength;
+    CString m_logText;
+    CString m_reportLine;
+    CString m_reportText;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnSelectFiles();
+    void OnSelectFolder();
+    void OnQuit();
+    void OnModeEnhanced();
+    void OnModeDefault();
+    void OnForward();
+    void OnBackward();
+    void OnBasicInfo();
+    void OnContact();
+    void OnSubfolders();
+    void OnAbout();
+
+    DECLARE_MESSAGE_MAP()
+};
