@@ -10,7 +10,7 @@ TEST(CrtTest, AtoiReadsBlanksSignAndDigitsAndWrapsModulo2To32)
         int expected;
     } rows[] = {
         {"", 0}, {"007", 7}, {"  12abc", 12}, {"-5", -5}, {"+7", 7}, {"abc", 0}, {"- 5", 0},
-        {"4294967301", 5}, {"2147483648", -2147483647 - 1}, {"123456789012345678901234567890", -1530494976},
+        {"4294967301", 5}, {"2147483648", -2147483647 - 1}, {"123456789012345678901234567890", 1312754386},
     };
     for (const Row& row : rows)
         EXPECT_EQ(crt::atoi(row.text), row.expected) << row.text;

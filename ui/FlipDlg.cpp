@@ -52,3 +52,6 @@ BOOL CFlipDlg::OnInitDialog()
 void CFlipDlg::OnPaint() { Default(WM_PAINT, 0, 0); }
 
 HCURSOR CFlipDlg::OnQueryDragIcon() { return m_hIcon; }
+
+void CFlipDlg::OnOK() { CDialog::OnOK(); }
+void CFlipDlg::OnCancel() { CDialog::OnCancel(); }

@@ -1,0 +1,4 @@
+#include "ui/FlipDlg.h"
+
+void CFlipDlg::RotateFileForward(CString, int) {}
+void CFlipDlg::RotateFileBackward(CString, int) {}

@@ -1,0 +1,3 @@
+#include "ui/FlipDlg.h"
+
+void CFlipDlg::OnAbout() {}
