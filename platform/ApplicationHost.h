@@ -2,7 +2,10 @@
 // make one; nothing of the toolkit shows through.
 #pragma once
 
+#include "platform/win32.h"
+
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -15,6 +18,11 @@ public:
 
     // Handles pending events of the user-interface thread (tests pump with it).
     static void processEvents(int milliseconds = 0);
+
+    // Renders a window as it is on screen into a PNG file (tests keep it as a picture).
+    static bool saveWindowImage(HWND window, const std::string& pngPath);
+    // The colour of one pixel of a window's rendering, as RGB.
+    static COLORREF windowPixel(HWND window, int x, int y);
 
 private:
     struct State;

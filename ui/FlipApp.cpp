@@ -6,7 +6,7 @@ CFlipApp theApp;
 
 BOOL CFlipApp::InitInstance()
 {
-    SetDialogBkColor(RGB(225, 224, 252), RGB(0, 0, 0));
+    SetDialogBkColor(kDialogBackground, kDialogText);
     CFlipDlg dialog;
     m_pMainWnd = &dialog;
     dialog.DoModal();

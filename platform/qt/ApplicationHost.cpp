@@ -46,4 +46,19 @@ void ApplicationHost::processEvents(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
+bool ApplicationHost::saveWindowImage(HWND window, const std::string& pngPath)
+{
+    QWidget* widget = qt::ViewRegistry::widgetFor(record(window));
+    return widget && widget->grab().save(QString::fromStdString(pngPath), "PNG");
+}
+
+COLORREF ApplicationHost::windowPixel(HWND window, int x, int y)
+{
+    QWidget* widget = qt::ViewRegistry::widgetFor(record(window));
+    if (!widget)
+        return 0;
+    QColor c = widget->grab().toImage().pixelColor(x, y);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
 } // namespace platform

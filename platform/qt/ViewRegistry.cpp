@@ -125,7 +125,8 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
         }
         w->setVisible(r->visible);
         if (r->windowClass == WindowClass::Dialog && r->visible) {
-            w->raise();
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                w->raise();
             w->activateWindow();
             if (HWND focus = GetFocus(); focus && record(focus) && record(focus)->parent == r)
                 if (QWidget* fw = widgetFor(record(focus)))

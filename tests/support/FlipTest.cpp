@@ -28,6 +28,11 @@ void FlipTest::SetUp()
     platform::Seams& s = platform::seams();
     s.messageBox = [this](const platform::MessageBoxRequest& request) {
         boxes.push_back({request.text, request.caption, request.type});
+        // A child process started by runChildTest tells its parent what it showed.
+        if (const char* log = std::getenv("FLIP_CHILD_BOXES")) {
+            std::ofstream out(log, std::ios::app | std::ios::binary);
+            out << request.text << '\0';
+        }
         if (onBox)
             onBox(boxes.back());
         return IDOK;
@@ -40,6 +45,7 @@ void FlipTest::SetUp()
     };
     s.beep = [this](UINT) { ++beeps; };
 
+    theApp.SetDialogBkColor(kDialogBackground, kDialogText);
     m_dialog = new CFlipDlg;
     theApp.m_pMainWnd = m_dialog;
     ASSERT_TRUE(m_dialog->Create(IDD_MAIN));
@@ -115,4 +121,18 @@ std::string FlipTest::controlText(int id) const
     CString text;
     m_dialog->GetDlgItem(id)->GetWindowText(text);
     return text.str();
+}
+
+std::vector<std::string> FlipTest::childBoxes(const std::string& logPath)
+{
+    std::vector<std::string> texts;
+    std::string all = readFile(logPath);
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        texts.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return texts;
 }

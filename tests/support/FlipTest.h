@@ -25,6 +25,8 @@ protected:
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
     std::string stateDir() const { return m_dir + "/state/flip"; }
     std::string tempFilePath() const { return stateDir() + "/wintemp.dat"; }
+    // Where a test keeps a picture or file for people to look at afterwards.
+    static std::string artifactPath(const std::string& name) { return FLIP_BINARY_DIR "/test-artifacts/" + name; }
 
     static void writeFile(const std::string& path, const std::string& bytes);
     static std::string readFile(const std::string& path);
@@ -34,6 +36,8 @@ protected:
     static bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 20000);
 
     std::vector<std::string> messageLines() const; // top down
+    // The texts of the boxes a child process showed (see runChildTest), in order.
+    static std::vector<std::string> childBoxes(const std::string& logPath);
     std::string controlText(int id) const;
 
     CFlipDlg& dialog() { return *m_dialog; }

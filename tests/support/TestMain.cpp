@@ -13,6 +13,9 @@ namespace {
 
 void dropRootPrivileges()
 {
+    // Pictures the tests keep go here, writable after the drop.
+    mkdir(FLIP_BINARY_DIR "/test-artifacts", 0777);
+    chmod(FLIP_BINARY_DIR "/test-artifacts", 0777);
     if (geteuid() != 0)
         return;
     constexpr uid_t kNobody = 65534;
