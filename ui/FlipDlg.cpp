@@ -53,5 +53,23 @@ void CFlipDlg::OnPaint() { Default(WM_PAINT, 0, 0); }
 
 HCURSOR CFlipDlg::OnQueryDragIcon() { return m_hIcon; }
 
-void CFlipDlg::OnOK() { CDialog::OnOK(); }
-void CFlipDlg::OnCancel() { CDialog::OnCancel(); }
+// Enter, Esc and the window manager's close all end here. While a run works the dialog
+// stays: the worker is rewriting a file through the temp file and still uses the dialog.
+// A beep says the key was heard and refused, as for a key a dialog has no use for.
+void CFlipDlg::OnOK()
+{
+    if (RunActive()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    CDialog::OnOK();
+}
+
+void CFlipDlg::OnCancel()
+{
+    if (RunActive()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    CDialog::OnCancel();
+}

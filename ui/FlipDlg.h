@@ -61,4 +61,12 @@ protected:
     void OnAbout();
 
     DECLARE_MESSAGE_MAP()
+
+public:
+    // From a start click until that run's worker has enabled the controls again.
+    bool RunActive() const;
+
+private:
+    void StartRun(UINT (*threadProc)(LPVOID));
+    bool m_runActive = false; // shared with the run's worker: use atomic_ref
 };
