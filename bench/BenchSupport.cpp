@@ -1,0 +1,160 @@
+#include "BenchSupport.h"
+
+#include "platform/ApplicationHost.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace bench {
+
+Scratch makeScratch()
+{
+    char pattern[] = "/tmp/flip-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("flip-bench: scratch folder");
+        std::exit(1);
+    }
+    Scratch s{pattern, std::string(pattern) + "/state/flip"};
+    setenv("XDG_STATE_HOME", (s.dir + "/state").c_str(), 1);
+    fs::create_directories(s.stateDir);
+    fs::create_directories(s.dir + "/targets");
+    s.dir += "/targets";
+    return s;
+}
+
+void removeScratch(const Scratch& scratch)
+{
+    std::error_code ignored;
+    fs::remove_all(fs::path(scratch.dir).parent_path(), ignored);
+}
+
+void writeRandomFile(const std::string& path, size_t bytes, unsigned seed)
+{
+    std::mt19937_64 generator(seed);
+    std::vector<uint64_t> block(1 << 17);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (size_t written = 0; written < bytes;) {
+        for (auto& word : block)
+            word = generator();
+        size_t n = std::min(bytes - written, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        written += n;
+    }
+}
+
+bool sameContent(const std::string& a, const std::string& b)
+{
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::vector<char> bx(1 << 20), by(1 << 20);
+    while (x && y) {
+        x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+        y.read(by.data(), static_cast<std::streamsize>(by.size()));
+        if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin()))
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+double timeOnWorker(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    watchUiGaps(true);
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+        platform::ApplicationHost::processEvents(2);
+    worker.join();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    watchUiGaps(false);
+    return seconds;
+}
+
+double timeCopyFloor(const std::vector<std::string>& files, const std::string& stateDir)
+{
+    std::string copy = stateDir + "/floor.dat";
+    double seconds = timeOnWorker([&] {
+        for (const std::string& file : files)
+            if (!CopyFileA(file.c_str(), copy.c_str(), FALSE) || !CopyFileA(copy.c_str(), file.c_str(), FALSE)) {
+                std::fprintf(stderr, "flip-bench: the floor copy failed\n");
+                std::exit(1);
+            }
+    });
+    std::remove(copy.c_str());
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+namespace {
+long statusField(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == name) {
+            status >> value;
+            return value * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+QTimer* g_timer = nullptr;
+QElapsedTimer g_sinceTick;
+double g_longestGap = 0;
+bool g_watching = false;
+} // namespace
+
+// Only the timed cases count: setting them up runs on the UI thread on purpose.
+void watchUiGaps(bool on)
+{
+    g_watching = on;
+    g_sinceTick.restart();
+}
+
+void resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+long peakMemory() { return statusField("VmHWM:"); }
+long residentMemory() { return statusField("VmRSS:"); }
+
+void startUiGapWatch()
+{
+    g_timer = new QTimer;
+    g_timer->setInterval(10);
+    QObject::connect(g_timer, &QTimer::timeout, [] {
+        if (g_watching)
+            g_longestGap = std::max(g_longestGap, static_cast<double>(g_sinceTick.nsecsElapsed()) / 1e6);
+        g_sinceTick.restart();
+    });
+    g_sinceTick.start();
+    g_timer->start();
+}
+
+double longestUiGapMs() { return g_longestGap; }
+
+} // namespace bench
