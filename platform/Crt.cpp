@@ -63,6 +63,8 @@ int _chsize(int fd, int64_t size)
     return fd >= 0 && size >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : -1;
 }
 
+int _dup(int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1; }
+
 int _chdir(const char* path) { return path && ::chdir(path) == 0 ? 0 : -1; }
 
 char* _getcwd(char* buffer, int size)

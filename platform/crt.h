@@ -15,6 +15,7 @@ int _open(const char* path, int flags);
 int _close(int fd);
 int64_t _filelength(int fd); // -1 when fd is not open
 int _chsize(int fd, int64_t size);
+int _dup(int fd); // a second descriptor of the same open file, sharing its locks
 
 int _chdir(const char* path);
 char* _getcwd(char* buffer, int size);
