@@ -1,0 +1,8 @@
+# A desktop install: the program, its menu entry and its icon at the sizes it has.
+include(GNUInstallDirs)
+install(TARGETS flip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES res/desktop/flip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32)
+  install(FILES res/desktop/flip-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME flip.png)
+endforeach()

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Drives flip as a person does, inside an X server that run.sh provides: clicks at the
+# controls' places, typing, Enter and Esc. Every wait is bounded; a window that does not
+# appear fails the test with a message saying which.
+set -euo pipefail
+
+flip=$1
+out=$2
+work=$out/work
+rm -rf "$out" && mkdir -p "$work/home" "$work/state" "$work/files"
+export HOME=$work/home XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/home
+chmod 700 "$work/home"
+
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+# Waits for a window with this exact title; prints its id.
+# xdotool matches titles as regular expressions.
+pattern() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')"; }
+
+window() {
+  local title=$1 id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$(pattern "$title")" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "the window \"$title\" did not appear"
+}
+
+gone() {
+  local title=$1
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "$(pattern "$title")" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window \"$title\" did not close"
+}
+
+shot() { import -window root "$out/$1.png"; }
+
+# The main dialog is 320 x 200 dialog units; a control is clicked at its centre.
+click_control() {
+  local x=$1 y=$2 w=$3 h=$4
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  local px=$((X + (2 * x + w) * WIDTH / 640)) py=$((Y + (2 * y + h) * HEIGHT / 400))
+  xdotool mousemove "$px" "$py" click 1
+  sleep 0.3
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+
+printf 'ABC\x00\xfe' > "$work/files/one.bin"
+printf 'hello flip' > "$work/files/two.txt"
+cp "$work/files/one.bin" "$work/one.orig"; cp "$work/files/two.txt" "$work/two.orig"
+
+cd "$work/files"
+"$flip" 2> "$out/flip.stderr" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+main=$(window "ZarvoEx  最终+0.4版")
+focus "$main"
+shot main-dialog
+
+# Choose the two files by typing their names into the real open-file dialog.
+click_control 32 41 49 14
+chooser=$(window "选择要处理文件")
+focus "$chooser"
+xdotool type --delay 20 '"one.bin" "two.txt"'
+xdotool key Return
+gone "选择要处理文件"
+
+# Five rounds, then flip forward in the default mode.
+click_control 80 89 60 15
+xdotool type --delay 20 5
+click_control 30 114 65 14
+box=$(window flip)
+shot message-box
+focus "$box"; xdotool key Return; gone flip
+
+expect_bytes() {
+  local file=$1 want=$2
+  [ "$(od -An -tx1 "$file" | tr -d ' \n')" = "$want" ] || fail "$file holds $(od -An -tx1 "$file" | tr -d ' \n'), expected $want"
+}
+expect_bytes "$work/files/one.bin" "4647480503"
+expect_bytes "$work/files/two.txt" "$(od -An -tx1 "$work/two.orig" | tr -d ' \n' | python3 -c 'import sys; h=sys.stdin.read().strip(); print("".join("%02x" % ((int(h[i:i+2],16)+5)%256) for i in range(0,len(h),2)))')"
+
+# Flip backward: both files come back.
+click_control 147 114 61 14
+box=$(window flip); focus "$box"; xdotool key Return; gone flip
+cmp -s "$work/files/one.bin" "$work/one.orig" || fail "one.bin did not come back"
+cmp -s "$work/files/two.txt" "$work/two.orig" || fail "two.txt did not come back"
+
+# The report: one block with the two lines of each run, newest first, in GB18030.
+click_control 255 65 49 14
+box=$(window flip); focus "$box"; xdotool key Return; gone flip
+python3 - "$work/files/工作报告.txt" "$work/files" <<'PY' || fail "the report is not as expected"
+import re, sys
+data = open(sys.argv[1], 'rb').read().decode('gb18030')
+d = sys.argv[2]
+lines = [f'以内置默认方式{d}/two.txt被后翻了5圈', f'以内置默认方式{d}/one.bin被后翻了5圈',
+         f'以内置默认方式{d}/two.txt被前翻了5圈', f'以内置默认方式{d}/one.bin被前翻了5圈']
+pattern = r'\r\n\r\n\d\d/\d\d/\d\d \d\d:\d\d:\d\d ' + ''.join(r'\r\n' + re.escape(l) for l in lines) + r'\r\n\r\n'
+sys.exit(0 if re.fullmatch(pattern, data) else 1)
+PY
+
+# The About dialog, closed with its default button.
+click_control 255 89 50 14
+about=$(window "关于Zarvo")
+shot about-dialog
+focus "$about"; xdotool key Return; gone "关于Zarvo"
+
+# Esc ends the program with status 0.
+focus "$main"; xdotool key Escape
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Esc did not end the program"
+trap - EXIT
+wait $pid || fail "the program ended with status $?"
+echo "e2e: passed"
