@@ -70,10 +70,11 @@ ssize_t sinkWrite(void* cookie, const char* data, size_t size)
 {
     auto* sink = static_cast<TextSink*>(cookie);
     sink->pending.append(data, size);
-    if (!convert(*sink, false)) {
+    // A cookie writer reports a failure as 0 bytes written, never as a negative count.
+    if (sink->failed || !convert(*sink, false)) {
         sink->failed = true;
         errno = EIO;
-        return -1;
+        return 0;
     }
     return static_cast<ssize_t>(size);
 }
