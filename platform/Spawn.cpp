@@ -1,9 +1,10 @@
 // The real launcher: starts a program from an argument vector, without a shell, and
 // reports whether it could be started and did not fail straight away.
+#include "platform/ApplicationHost.h"
+#include "platform/Backend.h"
 #include "platform/Seams.h"
 
 #include <chrono>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,11 +15,27 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
 constexpr auto kFailureWindow = std::chrono::milliseconds(1500);
+constexpr int kPollMilliseconds = 20;
+
+// On the user-interface thread the dialog keeps painting and answering clicks while
+// the launcher waits; elsewhere the caller just sleeps.
+void waitAMoment()
+{
+    Backend* backend = currentBackend();
+    if (backend && backend->isUiThread())
+        ApplicationHost::processEvents(kPollMilliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
 }
+
+} // namespace
 
 bool spawnProgram(const std::vector<std::string>& argv)
 {
+    if (argv.empty())
+        return false;
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -34,7 +51,9 @@ bool spawnProgram(const std::vector<std::string>& argv)
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done < 0)
+            return false;
+        waitAMoment();
     }
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/CDialog.h"
+#include "platform/CFileDialog.h"
 #include "platform/CFileFind.h"
+#include "platform/ShellFolder.h"
 #include "platform/CString.h"
 #include "platform/CWinApp.h"
 #include "platform/CWnd.h"

@@ -3,6 +3,7 @@
 #include "platform/WindowRecord.h"
 #include "platform/qt/ViewRegistry.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -32,17 +33,26 @@ int showMessageBox(const MessageBoxRequest& request)
     return IDOK;
 }
 
+// Any name is accepted, also one typed in that does not exist yet; the views still let
+// several files be chosen at once when asked to. (ExistingFiles would refuse a typed
+// name that does not exist, and AnyFile alone chooses one file.)
 std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request)
 {
     QFileDialog dialog(ownerWidget(request.owner), QString::fromStdString(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.multiple)
+        for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+            if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& path : dialog.selectedFiles())
         paths.push_back(path.toStdString());
+    if (paths.empty())
+        return std::nullopt;
     return paths;
 }
 

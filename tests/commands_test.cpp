@@ -1,0 +1,311 @@
+#include "FlipTest.h"
+
+#include "platform/Backend.h"
+#include "platform/Seams.h"
+#include "res/Contact.h"
+#include "res/resource.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+bool spawnProgram(const std::vector<std::string>& argv);
+}
+
+namespace {
+
+const char kRunPrompt[] = "按下\"前翻\"或者\"后翻\"开始运行,直至完成前切勿中断!";
+
+std::vector<std::string> targets()
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < g_targetList.GetCount(); ++i) {
+        CString entry;
+        g_targetList.GetText(i, entry);
+        entries.push_back(entry.str());
+    }
+    return entries;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+class CommandsTest : public FlipTest {
+protected:
+    void click(int id) { SendMessageA(GetDlgItem(dialog().m_hWnd, id), BM_CLICK, 0, 0); }
+    int checkOf(int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog().m_hWnd, id), BM_GETCHECK, 0, 0)); }
+};
+
+TEST_F(CommandsTest, ChosenFilesAreListedInOrderAndLoggedNewestFirst)
+{
+    std::vector<platform::OpenFileRequest> requests;
+    platform::seams().openFiles = [&](const platform::OpenFileRequest& request) {
+        requests.push_back(request);
+        return std::optional<std::vector<std::string>>({"/d/a", "/d/b", "/d/c"});
+    };
+    click(IDC_SELECT_FILES);
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "选择要处理文件");
+    EXPECT_TRUE(requests[0].multiple);
+    EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
+    EXPECT_EQ(g_targetKind, TARGET_FILES);
+    EXPECT_EQ(g_itemCount, 3);
+    EXPECT_EQ(targets(), (std::vector<std::string>{"/d/a", "/d/b", "/d/c"}));
+    EXPECT_EQ(g_selectedPath.str(), "/d/c");
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{kRunPrompt, "/d/c", "/d/b", "/d/a"}));
+    EXPECT_EQ(dialog().m_logText.str(), kRunPrompt);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(CommandsTest, ASelectionOfAnySizeIsTakenWhole)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(path("a file with a rather long name, number " + std::to_string(i)));
+    filesToChoose = many;
+    click(IDC_SELECT_FILES);
+    EXPECT_EQ(g_itemCount, 300);
+    EXPECT_EQ(targets(), many);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CommandsTest, CancelledFileChooserEmptiesTheTargetsAfterAFolder)
+{
+    folderToChoose = path("");
+    click(IDC_SELECT_FOLDER);
+    ASSERT_EQ(targets().size(), 1u);
+
+    filesToChoose = std::nullopt;
+    click(IDC_SELECT_FILES);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "你没有选择文件");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(targets().empty());
+    EXPECT_EQ(g_targetKind, TARGET_FILES);
+    EXPECT_EQ(g_itemCount, 0);
+    ASSERT_FALSE(messageLines().empty());
+    EXPECT_EQ(messageLines().front(), kRunPrompt);
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(CommandsTest, ChosenFolderIsTheOneTarget)
+{
+    struct Row {
+        const char* name;
+        std::string chosen;
+    } rows[] = {{"a folder", path("tree")}, {"the root", "/"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        beeps = 0;
+        std::vector<platform::FolderRequest> requests;
+        platform::seams().chooseFolder = [&](const platform::FolderRequest& request) {
+            requests.push_back(request);
+            return std::optional<std::string>(row.chosen);
+        };
+        click(IDC_SELECT_FOLDER);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].title, "选择要处理的文件夹");
+        EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
+        EXPECT_EQ(g_targetKind, TARGET_FOLDER);
+        EXPECT_EQ(g_itemCount, 1);
+        EXPECT_EQ(targets(), std::vector<std::string>{row.chosen});
+        EXPECT_STREQ(g_folderPath, row.chosen.c_str());
+        ASSERT_GE(messageLines().size(), 2u);
+        EXPECT_EQ(messageLines()[0], kRunPrompt);
+        EXPECT_EQ(messageLines()[1], row.chosen);
+        EXPECT_EQ(beeps, 1);
+    }
+}
+
+// Cancelling, and a path too long for the folder buffer, leave the kind and count of
+// a folder over an empty list, silently; the empty entry stops a run at its input check.
+TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> chosen;
+    } rows[] = {
+        {"cancelled", std::nullopt},
+        {"a path longer than the folder buffer", "/" + std::string(sizeof g_folderPath + 20, 'x')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        filesToChoose = std::vector<std::string>{path("a"), path("b")};
+        click(IDC_SELECT_FILES);
+        const auto linesBefore = messageLines();
+        beeps = 0;
+
+        folderToChoose = row.chosen;
+        click(IDC_SELECT_FOLDER);
+        EXPECT_TRUE(targets().empty());
+        EXPECT_EQ(g_targetKind, TARGET_FOLDER);
+        EXPECT_EQ(g_itemCount, 1);
+        EXPECT_EQ(messageLines(), linesBefore);
+        EXPECT_EQ(beeps, 0);
+        EXPECT_TRUE(boxes.empty());
+        CString first("not empty");
+        g_targetList.GetText(0, first);
+        EXPECT_TRUE(first.IsEmpty());
+    }
+}
+
+TEST_F(CommandsTest, AModeRadioClickedTwiceSetsItsModeAndLogsTwice)
+{
+    struct Row {
+        int id;
+        int otherId;
+        FlipMode mode;
+        const char* line;
+    } rows[] = {
+        {IDC_MODE_ENHANCED, IDC_MODE_DEFAULT, FLIP_MODE_ENHANCED, "针对二进制文件方式以增强方式加解密,鸡肋!!"},
+        {IDC_MODE_DEFAULT, IDC_MODE_ENHANCED, FLIP_MODE_DEFAULT, "以内置默认方式进行加解密"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        g_flipMode = row.mode == FLIP_MODE_DEFAULT ? FLIP_MODE_ENHANCED : FLIP_MODE_DEFAULT;
+        click(row.otherId);
+        click(row.id);
+        click(row.id);
+        EXPECT_EQ(g_flipMode, row.mode);
+        ASSERT_GE(messageLines().size(), 2u);
+        EXPECT_EQ(messageLines()[0], row.line);
+        EXPECT_EQ(messageLines()[1], row.line);
+        EXPECT_EQ(checkOf(row.id), BST_CHECKED);
+        EXPECT_EQ(checkOf(row.otherId), BST_UNCHECKED);
+    }
+}
+
+TEST_F(CommandsTest, TheSubfolderBoxClickedTwiceComesBackToItsOldValue)
+{
+    ASSERT_EQ(dialog().m_includeSubfolders, 1);
+    click(IDC_SUBFOLDERS);
+    EXPECT_EQ(dialog().m_includeSubfolders, 0);
+    EXPECT_EQ(checkOf(IDC_SUBFOLDERS), BST_UNCHECKED);
+    click(IDC_SUBFOLDERS);
+    EXPECT_EQ(dialog().m_includeSubfolders, 1);
+    EXPECT_EQ(checkOf(IDC_SUBFOLDERS), BST_CHECKED);
+    EXPECT_TRUE(messageLines().empty());
+
+    dialog().m_includeSubfolders = 2;
+    click(IDC_SUBFOLDERS);
+    EXPECT_EQ(dialog().m_includeSubfolders, 1);
+}
+
+TEST_F(CommandsTest, BasicInfoLogsTheHelpLine)
+{
+    const char line[] = "你好,这是Zarvo增强再加0.4版.以前翻或后翻方法进行加密,以逆向翻进行解密.";
+    click(IDC_BASIC_INFO);
+    EXPECT_EQ(messageLines(), std::vector<std::string>{line});
+    EXPECT_EQ(dialog().m_logText.str(), line);
+}
+
+TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
+{
+    struct Row {
+        const char* name;
+        bool stateDirUsable;
+        bool launcherWorks;
+    } rows[] = {
+        {"it starts", true, true},
+        {"it cannot be started", true, false},
+        {"no private directory, it starts", false, true},
+    };
+    const std::string details = "电子邮件: " FLIP_CONTACT_EMAIL "\nQQ:" FLIP_CONTACT_MESSENGER;
+    const std::vector<std::string> command{"xdg-open", "mailto:" FLIP_CONTACT_EMAIL "?subject=你好,关于Zarvo"};
+    writeFile(path("a file"), "");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        launched.clear();
+        const auto linesBefore = messageLines();
+        // A state directory below a plain file cannot be made.
+        setenv("XDG_STATE_HOME", (row.stateDirUsable ? path("state") : path("a file")).c_str(), 1);
+        platform::seams().launch = [&](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return row.launcherWorks;
+        };
+        click(IDC_CONTACT);
+
+        EXPECT_EQ(launched, std::vector<std::vector<std::string>>{command});
+        auto lines = messageLines();
+        if (row.stateDirUsable) {
+            ASSERT_EQ(lines.size(), linesBefore.size() + 1);
+            EXPECT_EQ(lines[0], "电子邮件联系");
+        } else {
+            EXPECT_EQ(lines, linesBefore);
+        }
+        if (row.launcherWorks) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, details);
+            EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONINFORMATION);
+        }
+    }
+}
+
+// The quit command, run in a child process of this test program.
+TEST_F(CommandsTest, DISABLED_QuitChild)
+{
+    std::atexit([] { std::fputs("at-exit handlers ran\n", stdout); });
+    click(IDC_QUIT);
+    std::_Exit(3);
+}
+
+TEST(QuitTest, QuitEndsTheProcessAtOnceWithStatusZero)
+{
+    char pattern[] = "/tmp/flip-quit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, out = dir + "/out", err = dir + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string self = fs::read_symlink("/proc/self/exe");
+    std::vector<std::string> args{self, "--gtest_also_run_disabled_tests", "--gtest_filter=CommandsTest.DISABLED_QuitChild"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readAll(err), "");
+    EXPECT_NE(readAll(out).find("at-exit handlers ran"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// The real launcher keeps the dialog serving while it waits to learn whether the
+// program failed at once.
+TEST(LauncherTest, ReportsWhetherTheProgramStartedWithoutHoldingUpTheUiThread)
+{
+    EXPECT_TRUE(platform::spawnProgram({"true"}));
+    EXPECT_FALSE(platform::spawnProgram({"false"}));
+    EXPECT_FALSE(platform::spawnProgram({"flip-no-such-program"}));
+    EXPECT_FALSE(platform::spawnProgram({}));
+
+    std::atomic<bool> served{false};
+    platform::currentBackend()->postToUiThread([&] { served = true; });
+    EXPECT_TRUE(platform::spawnProgram({"sleep", "2"}));
+    EXPECT_TRUE(served);
+}
