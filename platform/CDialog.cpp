@@ -2,6 +2,7 @@
 
 #include "platform/CWinApp.h"
 #include "platform/DialogTemplate.h"
+#include "platform/PaintDevice.h"
 #include "platform/WindowRecord.h"
 
 #include <cstring>
@@ -78,7 +79,7 @@ HWND CDialog::build()
         const ControlTemplate& c = t->controls[i];
         RECT place{toX(c.x), toY(c.y), toX(c.x + c.cx), toY(c.y + c.cy)};
         HWND control = createWindow(classOf(c.kind), dialog, c.id, c.text, c.style, c.exStyle, place);
-        record(control)->imageResource = c.imageResource;
+        setStaticImage(control, c.imageResource);
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     return dialog;

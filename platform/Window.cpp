@@ -410,6 +410,8 @@ HWND SetCapture(HWND hwnd)
         if (old && old != hwnd)
             SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
         g_capture = record(hwnd) ? hwnd : nullptr;
+        if (WindowRecord* r = record(g_capture))
+            notifyView(r, ViewAspect::Capture);
         return old;
     });
 }
@@ -419,6 +421,8 @@ BOOL ReleaseCapture()
     return onUiThread([] {
         HWND old = g_capture;
         g_capture = nullptr;
+        if (WindowRecord* r = record(old))
+            notifyView(r, ViewAspect::Capture);
         if (old)
             SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
         return TRUE;

@@ -38,7 +38,8 @@ struct WindowRecord {
 };
 
 // What changed in a record, for the view.
-enum class ViewAspect { Text, Enabled, Visible, Check, ItemsReset, ItemInserted, ItemRemoved, Geometry, Font, Icon, Repaint, Focus };
+// Capture: the window took or lost the mouse capture; its view grabs or releases the mouse.
+enum class ViewAspect { Text, Enabled, Visible, Check, ItemsReset, ItemInserted, ItemRemoved, Geometry, Font, Icon, Repaint, Focus, Capture };
 
 WindowRecord* record(HWND hwnd); // nullptr for a handle that is not a live window
 HWND handle(WindowRecord* record);

@@ -188,6 +188,47 @@ HFONT CreateFontIndirectA(const LOGFONTA* description);
 int GetObjectA(HGDIOBJ object, int size, void* buffer);
 BOOL DeleteObject(HGDIOBJ object);
 
+// Painting. What a window draws between BeginPaint and EndPaint reaches the screen
+// when its view asked for the paint; otherwise it goes nowhere.
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define DT_LEFT 0x0u
+#define DT_TOP 0x0u
+#define DT_CENTER 0x1u
+#define DT_RIGHT 0x2u
+#define DT_VCENTER 0x4u
+#define DT_BOTTOM 0x8u
+#define DT_WORDBREAK 0x10u
+#define DT_SINGLELINE 0x20u
+#define MK_LBUTTON 0x1u
+#define HTCLIENT 1
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+int SetBkMode(HDC dc, int mode);
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// Icons come from the program's own module (GetModuleHandleA with no name), the
+// system cursors from no module.
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_HAND MAKEINTRESOURCEA(32649)
+HINSTANCE GetModuleHandleA(LPCSTR name);
+HICON LoadIconA(HINSTANCE module, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 // Windows.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

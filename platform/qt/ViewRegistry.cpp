@@ -1,6 +1,8 @@
 #include "platform/qt/ViewRegistry.h"
 
 #include "platform/qt/Fonts.h"
+#include "platform/qt/PainterCanvas.h"
+#include "platform/qt/StaticView.h"
 #include "platform/qt/Views.h"
 
 #include <QAbstractButton>
@@ -142,8 +144,19 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
         break;
     case ViewAspect::Font: w->setFont(fontFor(r->font)); break;
     case ViewAspect::Icon:
+        if (r->windowClass == WindowClass::Dialog)
+            w->setWindowIcon(windowIcon(r->icons[ICON_BIG] ? r->icons[ICON_BIG] : r->icons[ICON_SMALL]));
+        w->update();
+        break;
     case ViewAspect::Repaint: w->update(); break;
     case ViewAspect::Focus: w->setFocus(Qt::OtherFocusReason); break;
+    case ViewAspect::Capture:
+        // Every mouse move reaches the capturing window, wherever the pointer is.
+        if (GetCapture() == handle(r))
+            w->grabMouse();
+        else if (QWidget::mouseGrabber() == w)
+            w->releaseMouse();
+        break;
     }
 }
 

@@ -1,12 +1,9 @@
 #include "platform/qt/Views.h"
 
-#include "platform/DialogTemplate.h"
 #include "platform/qt/ViewRegistry.h"
 
 #include <QCloseEvent>
-#include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 namespace platform {
@@ -92,44 +89,6 @@ void EditView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
-}
-
-StaticView::StaticView(WindowRecord* record, QWidget* parent) : QWidget(parent), m_record(record)
-{
-    applyDialogColours(this, false);
-    setAttribute(Qt::WA_TransparentForMouseEvents, !(record->style & SS_NOTIFY));
-}
-
-QImage imageFromResource(int id, int preferredSize)
-{
-    const ImageResource* resource = findImageResource(id);
-    if (!resource)
-        return QImage();
-    QImage image;
-    image.loadFromData(resource->data, static_cast<int>(resource->size));
-    if (!image.isNull() && preferredSize > 0 && image.width() != preferredSize)
-        image = image.scaled(preferredSize, preferredSize);
-    return image;
-}
-
-void StaticView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    DWORD type = m_record->style & SS_TYPEMASK;
-    if (type == SS_ICON || type == SS_BITMAP) {
-        QImage image = imageFromResource(m_record->imageResource, type == SS_ICON ? 32 : 0);
-        painter.drawImage(0, 0, image);
-        return;
-    }
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(m_record->text));
-}
-
-void StaticView::mouseReleaseEvent(QMouseEvent*)
-{
-    if ((m_record->style & SS_NOTIFY) && m_record->parent)
-        SendMessageA(handle(m_record->parent), WM_COMMAND, MAKEWPARAM(m_record->id, STN_CLICKED),
-                     reinterpret_cast<LPARAM>(handle(m_record)));
 }
 
 QWidget* makeButtonView(WindowRecord* r, QWidget* parent)

@@ -37,21 +37,8 @@ private:
     WindowRecord* m_record;
 };
 
-class StaticView : public QWidget {
-public:
-    StaticView(WindowRecord* record, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    WindowRecord* m_record;
-};
-
 QWidget* makeButtonView(WindowRecord* record, QWidget* parent);
 QWidget* makeListBoxView(WindowRecord* record, QWidget* parent);
-QImage imageFromResource(int id, int preferredSize);
 void applyDialogColours(QWidget* widget, bool systemColours);
 
 } // namespace platform::qt

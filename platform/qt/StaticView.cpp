@@ -1,0 +1,107 @@
+#include "platform/qt/StaticView.h"
+
+#include "platform/qt/PainterCanvas.h"
+#include "platform/qt/Views.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform::qt {
+
+namespace {
+
+Qt::CursorShape shapeOf(HCURSOR cursor)
+{
+    switch (systemCursorId(cursor)) {
+    case 32649: return Qt::PointingHandCursor;
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+StaticView::StaticView(WindowRecord* record, QWidget* parent) : QWidget(parent), m_record(record)
+{
+    applyDialogColours(this, false);
+    setMouseTracking(true);
+}
+
+HWND StaticView::liveHandle() const
+{
+    HWND hwnd = handle(m_record);
+    return record(hwnd) ? hwnd : nullptr;
+}
+
+void StaticView::paintEvent(QPaintEvent*)
+{
+    HWND hwnd = liveHandle();
+    if (!hwnd)
+        return;
+    QPainter painter(this);
+    PainterCanvas canvas(painter);
+    PaintScope scope(hwnd, &canvas);
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+}
+
+// The window holding the capture gets every mouse message. Otherwise a static gets
+// them only with SS_NOTIFY and only while the pointer is over it: the toolkit keeps
+// sending to the widget that was pressed, which the window system here does not.
+bool StaticView::takesMouse(const QMouseEvent* event) const
+{
+    HWND hwnd = liveHandle();
+    if (!hwnd)
+        return false;
+    if (GetCapture() == hwnd)
+        return true;
+    return (m_record->style & SS_NOTIFY) && rect().contains(event->position().toPoint());
+}
+
+void StaticView::send(UINT message, const QMouseEvent* event)
+{
+    QPoint at = event->position().toPoint();
+    WPARAM keys = event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0;
+    SendMessageA(handle(m_record), message, keys, MAKELPARAM(static_cast<unsigned>(at.x()), static_cast<unsigned>(at.y())));
+}
+
+void StaticView::showCursorOfWindow()
+{
+    HWND hwnd = handle(m_record);
+    SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (liveHandle())
+        setCursor(shapeOf(GetCursor()));
+}
+
+void StaticView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!takesMouse(event)) {
+        event->ignore();
+        return;
+    }
+    // As on the original, the cursor is asked for only while nothing holds the capture.
+    if (!GetCapture())
+        showCursorOfWindow();
+    if (liveHandle())
+        send(WM_MOUSEMOVE, event);
+}
+
+void StaticView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !takesMouse(event)) {
+        event->ignore();
+        return;
+    }
+    send(WM_LBUTTONDOWN, event);
+}
+
+void StaticView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !takesMouse(event)) {
+        event->ignore();
+        return;
+    }
+    send(WM_LBUTTONUP, event);
+}
+
+} // namespace platform::qt

@@ -1,0 +1,31 @@
+// A static control's widget. It paints by sending WM_PAINT through the control's
+// procedure chain and reports the mouse as WM_* messages, so that a procedure installed
+// in front of the static class sees what a person does.
+#pragma once
+
+#include "platform/WindowRecord.h"
+
+#include <QWidget>
+
+namespace platform::qt {
+
+class StaticView : public QWidget {
+public:
+    StaticView(WindowRecord* record, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    HWND liveHandle() const; // nullptr once the window is gone
+    bool takesMouse(const QMouseEvent* event) const;
+    void send(UINT message, const QMouseEvent* event);
+    void showCursorOfWindow();
+
+    WindowRecord* m_record;
+};
+
+} // namespace platform::qt
