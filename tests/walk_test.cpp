@@ -1,0 +1,221 @@
+// The folder walks: what they hand to the transforms, what they log, where they leave
+// the current directory, and how they end on unreadable folders and link loops.
+#include "MessageSpy.h"
+#include "RunTest.h"
+
+#include "res/resource.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shifted(std::string bytes, int shift)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
+    return bytes;
+}
+
+std::string currentDirectory()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+std::string refusedAsFile(const std::string& path) { return "处理" + path + "文件出错,跳过\n请关闭其它打开此文件的程序"; }
+
+const char* const kCannotEnumerate = "打开此目录下的文件时出现了意想不到的错误,不处理";
+
+} // namespace
+
+class WalkTest : public RunTest {
+protected:
+    // work/{a.txt, b.txt, sub/c.txt}
+    void makeTree()
+    {
+        work = path("work");
+        fs::create_directories(work + "/sub");
+        writeFile(work + "/a.txt", "alpha");
+        writeFile(work + "/b.txt", "bravo");
+        writeFile(work + "/sub/c.txt", "charlie");
+    }
+
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::string work;
+};
+
+TEST_F(WalkTest, TreeIsWalkedDepthFirstWhileTheOptionIsOneAndFlatOtherwise)
+{
+    struct Case {
+        const char* name;
+        int includeSubfolders;
+        bool subfolderProcessed;
+    };
+    const Case cases[] = {{"descending", 1, true}, {"not descending", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        g_targetList.ResetContent();
+        fs::remove_all(path("work"));
+        dialog().m_messageList.ResetContent();
+        makeTree();
+        setIncludeSubfolders(c.includeSubfolders);
+
+        dialog().ShiftFolderForward(work.c_str(), 1);
+
+        EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+        EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
+        EXPECT_EQ(readFile(work + "/sub/c.txt"), c.subfolderProcessed ? shifted("charlie", 1) : "charlie");
+        if (c.subfolderProcessed) {
+            EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            // The subfolder is entered, found not to be walked, and handed on as a file.
+            EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/*.*"}));
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{refusedAsFile(work + "/sub")}));
+        }
+        EXPECT_EQ(currentDirectory(), work + "/sub");
+    }
+}
+
+TEST_F(WalkTest, EachWalkLogsItsFolderOnceAndAnEmptyFolderAsksNothing)
+{
+    struct Case {
+        const char* name;
+        void (CFlipDlg::*walk)(CString, int);
+        const char* given; // appended to the folder's path
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"ShiftFolderForward", &CFlipDlg::ShiftFolderForward, "", "/*.*"},
+        {"ShiftFolderBackward", &CFlipDlg::ShiftFolderBackward, "", "/*.*"},
+        {"RotateFolderForward", &CFlipDlg::RotateFolderForward, "", "/*.*"},
+        {"RotateFolderBackward", &CFlipDlg::RotateFolderBackward, "", "/"},
+        {"separator appended to a trailing one", &CFlipDlg::ShiftFolderForward, "/", "//*.*"},
+        {"backward rotation, trailing separator", &CFlipDlg::RotateFolderBackward, "/", "//"},
+    };
+    std::string empty = path("empty");
+    fs::create_directory(empty);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog().m_messageList.ResetContent();
+        (dialog().*c.walk)((empty + c.given).c_str(), 3);
+        EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + empty + c.logged}));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WalkTest, ForwardThenBackwardRestoresEveryFileDotFilesAndNamesWithoutExtensionIncluded)
+{
+    struct Case {
+        const char* name;
+        void (CFlipDlg::*forward)(CString, int);
+        void (CFlipDlg::*backward)(CString, int);
+    };
+    const Case cases[] = {
+        {"byte shift", &CFlipDlg::ShiftFolderForward, &CFlipDlg::ShiftFolderBackward},
+        {"rotation", &CFlipDlg::RotateFolderForward, &CFlipDlg::RotateFolderBackward},
+    };
+    const std::vector<std::string> names = {"a.txt", ".hidden", "README", "sub/c.bin", "sub/deeper/.d"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tree = path(std::string("tree-") + c.name);
+        fs::create_directories(tree + "/sub/deeper");
+        for (size_t i = 0; i < names.size(); ++i)
+            writeFile(tree + "/" + names[i], randomBytes(100 + i, static_cast<unsigned>(i + 1)));
+
+        (dialog().*c.forward)(tree.c_str(), 7);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_NE(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
+        (dialog().*c.backward)(tree.c_str(), 7);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WalkTest, FolderThatCannotBeReadIsReportedAfterItsLineAndTheWalkGoesOn)
+{
+    makeTree();
+    // Enterable but not readable: entered as a folder, then its enumeration fails.
+    std::string locked = work + "/locked";
+    fs::create_directory(locked);
+    writeFile(locked + "/x.txt", "xray");
+    ASSERT_EQ(chmod(locked.c_str(), 0100), 0);
+
+    dialog().ShiftFolderForward(work.c_str(), 1);
+
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+    EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{kCannotEnumerate}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, MB_ICONEXCLAMATION);
+    std::vector<std::string> lines = messageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "开始处理" + locked + "/*.*"), lines.end());
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+    EXPECT_EQ(readFile(locked + "/x.txt"), "xray");
+
+    // The folder given to the walk itself.
+    boxes.clear();
+    dialog().m_messageList.ResetContent();
+    ASSERT_EQ(chmod(work.c_str(), 0), 0);
+    dialog().ShiftFolderForward(work.c_str(), 1);
+    ASSERT_EQ(chmod(work.c_str(), 0700), 0);
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/*.*"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{kCannotEnumerate}));
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+}
+
+TEST_F(WalkTest, LinksBackToAFolderOnThePathAreNotWalkedAgain)
+{
+    makeTree();
+    fs::create_directory_symlink(work, work + "/sub/up");
+    fs::create_directory_symlink(".", work + "/self");
+
+    dialog().ShiftFolderForward(work.c_str(), 1);
+
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+    EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
+    EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WalkTest, UncheckingTheOptionDuringARunStopsTheWalkAtTheNextSubfolder)
+{
+    makeTree();
+    fs::create_directory(work + "/sub/deep");
+    writeFile(work + "/sub/deep/d.txt", "delta");
+    setTargets({work}, TARGET_FOLDER);
+    setRounds("1");
+
+    // The user unchecks the box as the walk starts on sub, while the run's worker waits
+    // for its line to be shown.
+    const std::string subLine = "开始处理" + work + "/sub/*.*";
+    MessageSpy spy([&](HWND, UINT message, WPARAM, LPARAM lParam) {
+        if (message == LB_INSERTSTRING && reinterpret_cast<const char*>(lParam) == subLine)
+            click(IDC_SUBFOLDERS);
+    });
+    spy.watch(dialog().m_messageList.m_hWnd);
+
+    ASSERT_TRUE(run(IDC_FORWARD));
+
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+    EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
+    EXPECT_EQ(readFile(work + "/sub/deep/d.txt"), "delta");
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"一定要记住,你前翻了1圈", subLine, "开始处理" + work + "/*.*"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{refusedAsFile(work + "/sub/deep"), "完成"}));
+    EXPECT_EQ(currentDirectory(), work + "/sub/deep");
+}
