@@ -74,13 +74,6 @@ void clickPointer(POINT screen)
     releasePointer(screen);
 }
 
-POINT screenPoint(HWND window, int x, int y)
-{
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    return p;
-}
-
 POINT centreOf(HWND window)
 {
     RECT r;

@@ -14,8 +14,6 @@ void releasePointer(POINT screen);
 // Press and release at one place.
 void clickPointer(POINT screen);
 
-// A point of a window's client area on the screen.
-POINT screenPoint(HWND window, int x, int y);
 // The middle of a window on the screen.
 POINT centreOf(HWND window);
 
