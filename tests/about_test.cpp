@@ -1,4 +1,5 @@
 #include "FlipTest.h"
+#include "MessageSpy.h"
 #include "Pointer.h"
 
 #include "platform/ApplicationHost.h"
@@ -265,6 +266,12 @@ TEST_F(AboutTest, ACaptureTakenElsewhereClearsTheHoverFlagOnly)
 
 TEST_F(AboutTest, TheReleaseOverTheLinkOpensItsTargetAndNothingElseDoes)
 {
+    std::vector<int> clickedIds;
+    MessageSpy spy([&](HWND, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && HIWORD(wParam) == STN_CLICKED)
+            clickedIds.push_back(LOWORD(wParam));
+    });
+    spy.watch(about->m_hWnd);
     POINT on = centreOf(link());
     movePointer(on);
     pressPointer(on);
@@ -280,6 +287,7 @@ TEST_F(AboutTest, TheReleaseOverTheLinkOpensItsTargetAndNothingElseDoes)
     releasePointer(belowLink());
     EXPECT_EQ(launched.size(), 1u);
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(clickedIds.empty()) << "the label keeps the release, and with it the static's click";
 }
 
 TEST_F(AboutTest, AnEmptyTextOrTargetFallsBackToTheControlsOwnText)
