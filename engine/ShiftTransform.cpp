@@ -1,4 +1,71 @@
+// The default mode: every byte moves by the rounds modulo 12 around the 256 byte values.
 #include "ui/FlipDlg.h"
 
-void CFlipDlg::ShiftFileForward(CString, int) {}
-void CFlipDlg::ShiftFileBackward(CString, int) {}
+#include "engine/AttributeGuard.h"
+#include "engine/BlockCopy.h"
+#include "engine/RemainingCounter.h"
+#include "engine/TransformSupport.h"
+
+namespace {
+
+// Only the low eight bits of b + delta are kept, so a plain byte add does it; the
+// compiler turns this loop into vector adds.
+void AddToEveryByte(uint8_t* data, size_t size, uint8_t delta)
+{
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<uint8_t>(data[i] + delta);
+}
+
+void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
+{
+    AttributeGuard attributes(path);
+
+    int measure = _open(path, _O_RDONLY);
+    dialog.m_fileLength = _filelength(measure);
+    _close(measure);
+    const int64_t length = dialog.m_fileLength;
+
+    const int shift = rounds % 12; // truncates toward zero: the sign of the rounds
+    const uint8_t delta = static_cast<uint8_t>(direction * shift);
+
+    std::optional<std::string> tempPath = TempFile::LookUpPath();
+
+    Stream file(crt::fopen(path, "rb+"));
+    if (!file || length < 0 || !IsTransformTarget(file.get(), tempPath)) {
+        file.reset();
+        ShowPathMessage(kFileBusyMessage, path);
+        return;
+    }
+    std::optional<TempFile> temp;
+    if (tempPath)
+        temp.emplace(*tempPath);
+    if (!temp || !temp->Open()) {
+        file.reset();
+        AfxMessageBox(kNoTempRoomMessage, MB_OK);
+        return;
+    }
+
+    RemainingCounter counter(dialog);
+    BlockCopyResult copy = CopyBlocks(file.get(), *temp, length, [&](uint8_t* data, size_t size, int64_t offset) {
+        AddToEveryByte(data, size, delta);
+        counter.CountedDown(length - 1 - offset, length - offset - static_cast<int64_t>(size));
+    });
+    counter.Finish();
+    g_remaining = 0;
+    // A file longer than measured changed under the run as much as a shorter one did.
+    bool changed = copy.readFailed || copy.copied != length || std::fgetc(file.get()) != EOF;
+    file.reset();
+
+    if (!CopyBackIfComplete(path, *temp, changed))
+        return;
+    int resize = _open(path, _O_WRONLY);
+    _chsize(resize, dialog.m_fileLength);
+    _close(resize);
+    dialog.m_fileLength = 0;
+}
+
+} // namespace
+
+void CFlipDlg::ShiftFileForward(CString path, int rounds) { ShiftFile(*this, path, rounds, +1); }
+
+void CFlipDlg::ShiftFileBackward(CString path, int rounds) { ShiftFile(*this, path, rounds, -1); }

@@ -1,5 +1,6 @@
 #include "FlipTest.h"
 
+#include "engine/RemainingCounter.h"
 #include "platform/ApplicationHost.h"
 #include "platform/Seams.h"
 #include "res/resource.h"
@@ -24,6 +25,9 @@ void FlipTest::SetUp()
     char cwd[4096];
     m_previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
     ASSERT_EQ(chdir(m_dir.c_str()), 0);
+
+    // Every test has a new remaining box, which shows no count yet.
+    RemainingCounter::Reset();
 
     platform::Seams& s = platform::seams();
     s.messageBox = [this](const platform::MessageBoxRequest& request) {

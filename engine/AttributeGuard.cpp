@@ -1,0 +1,15 @@
+#include "engine/AttributeGuard.h"
+
+AttributeGuard::AttributeGuard(const char* path) : m_path(path), m_saved(GetFileAttributesA(path))
+{
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+void AttributeGuard::Restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    if (m_saved != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(m_path.c_str(), m_saved);
+}

@@ -1,0 +1,24 @@
+// A file's attribute word, saved and cleared to FILE_ATTRIBUTE_NORMAL so that a
+// read-only or hidden file can be rewritten, and written back on every way out.
+#pragma once
+
+#include "engine/platform.h"
+
+#include <string>
+
+class AttributeGuard {
+public:
+    explicit AttributeGuard(const char* path);
+    ~AttributeGuard() { Restore(); }
+    AttributeGuard(const AttributeGuard&) = delete;
+    AttributeGuard& operator=(const AttributeGuard&) = delete;
+
+    // Writes the saved word back; later calls do nothing. The fatal endings call it
+    // themselves, since nothing unwinds past the program's exit.
+    void Restore();
+
+private:
+    std::string m_path;
+    DWORD m_saved;
+    bool m_restored = false;
+};

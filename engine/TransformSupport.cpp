@@ -1,0 +1,27 @@
+#include "engine/TransformSupport.h"
+
+void ShowPathMessage(const char* format, const CString& path)
+{
+    CString text;
+    text.Format(format, path);
+    AfxMessageBox(text, MB_OK);
+}
+
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged)
+{
+    if (!temp.Finish()) {
+        AfxMessageBox(kNoTempRoomMessage, MB_OK);
+        return false;
+    }
+    if (fileChanged) {
+        ShowPathMessage(kFileBusyMessage, path);
+        return false;
+    }
+    if (!temp.CopyOver(path)) {
+        CString text;
+        text.Format(kCopyBackFailedMessage, path, temp.Path());
+        AfxMessageBox(text, MB_OK);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+// What both transforms share once the temp file holds a result: their messages, and
+// copying a complete result back over the file.
+#pragma once
+
+#include "engine/TempFile.h"
+#include "engine/platform.h"
+
+#include <cstdio>
+#include <memory>
+
+// The file cannot be opened for the work, is no plain file, or changed while it was read.
+inline constexpr const char* kFileBusyMessage = "处理%s文件出错,跳过\n请关闭其它打开此文件的程序";
+// The temp file cannot be made or written.
+inline constexpr const char* kNoTempRoomMessage = "磁盘空间不足或者你没有管理员权限";
+// The complete result is in the temp file, but writing it over the file failed, maybe
+// part-way; the next file would overwrite the temp file, so it must be saved now.
+inline constexpr const char* kCopyBackFailedMessage =
+    "写回%s文件出错,此文件可能已不完整\n完整的结果在%s中\n请在关闭此窗口之前把它复制出来";
+
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+void ShowPathMessage(const char* format, const CString& path);
+
+// Copies the temp file over the file when it was written, flushed and closed
+// completely and the file did not change while it was read; otherwise, and when the
+// copy fails, says so. True when the file has its new content.
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged);

@@ -1,0 +1,336 @@
+#include "ChildRun.h"
+#include "TransformTest.h"
+
+#include "engine/RemainingCounter.h"
+#include "platform/crt.h"
+#include "res/resource.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kBusy1 = "处理";
+const std::string kBusy2 = "文件出错,跳过\n请关闭其它打开此文件的程序";
+const std::string kNoRoom = "磁盘空间不足或者你没有管理员权限";
+
+std::string busyMessage(const std::string& path) { return kBusy1 + path + kBusy2; }
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out += static_cast<char>(v);
+    return out;
+}
+
+} // namespace
+
+class ShiftTest : public TransformTest {
+protected:
+    void shift(const std::string& file, int rounds, bool forward)
+    {
+        if (forward)
+            dialog().ShiftFileForward(file.c_str(), rounds);
+        else
+            dialog().ShiftFileBackward(file.c_str(), rounds);
+    }
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(ShiftTest, EveryByteMovesByTheRoundsModulo12KeepingTheLowEightBits)
+{
+    const std::string input = bytes({0x00, 0x41, 0xFE, 0xFF});
+    struct Row {
+        const char* name;
+        int rounds;
+        bool forward;
+        std::string expected;
+    } rows[] = {
+        {"5 forward", 5, true, bytes({0x05, 0x46, 0x03, 0x04})},
+        {"5 backward", 5, false, bytes({0xFB, 0x3C, 0xF9, 0xFA})},
+        {"-1 forward lowers by one", -1, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
+        {"13 forward is 1", 13, true, bytes({0x01, 0x42, 0xFF, 0x00})},
+        {"0 changes nothing", 0, true, input},
+        {"12 changes nothing", 12, true, input},
+        {"-13 forward is -1", -13, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
+        {"11 backward is not -1 forward undone", 11, false, bytes({0xF5, 0x36, 0xF3, 0xF4})},
+    };
+    for (const Row& row : rows) {
+        std::string file = makeFile("bytes", input);
+        shift(file, row.rounds, row.forward);
+        EXPECT_EQ(readFile(file), row.expected) << row.name;
+        EXPECT_EQ(readFile(tempFilePath()), row.expected) << row.name << ": the temp file keeps the result";
+        EXPECT_EQ(dialog().m_fileLength, 0) << row.name;
+    }
+    std::string file = makeFile("back", bytes({0x05, 0x46, 0x03, 0x04}));
+    shift(file, 5, false);
+    EXPECT_EQ(readFile(file), input);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(messageLines().empty()) << "the byte shift logs nothing";
+}
+
+TEST_F(ShiftTest, ForwardThenBackwardGivesTheFileBackOverManyBlocks)
+{
+    const std::string content = randomBytes((3 << 20) + 17, 7);
+    struct Row {
+        int forward, backward;
+    } rows[] = {{5, 5}, {-7, -7}, {13, 1}, {-1, -13}, {1000003, 1000003}};
+    for (const Row& row : rows) {
+        std::string file = makeFile("random.bin", content);
+        shift(file, row.forward, true);
+        EXPECT_NE(readFile(file), content) << row.forward;
+        shift(file, row.backward, false);
+        EXPECT_TRUE(readFile(file) == content) << row.forward << " then " << row.backward;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShiftTest, AnEmptyFileStaysEmptyAndShowsNoCount)
+{
+    std::string file = makeFile("empty", "");
+    dialog().m_remainingEdit.SetWindowText("7");
+    counts.clear();
+    shift(file, 5, true);
+    shift(file, 5, false);
+    EXPECT_EQ(readFile(file), "");
+    EXPECT_EQ(readFile(tempFilePath()), "");
+    EXPECT_TRUE(counts.empty());
+    EXPECT_EQ(controlText(IDC_REMAINING), "7");
+    EXPECT_EQ(g_remaining, 0);
+    EXPECT_EQ(dialog().m_fileLength, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShiftTest, TheCountsAreTheByteByByteCountsEndingAtZero)
+{
+    dialog().ShowRemaining(0);
+    EXPECT_EQ(controlText(IDC_REMAINING), "0");
+
+    RemainingCounter::SetInterval(std::chrono::nanoseconds::zero());
+    counts.clear();
+    shift(makeFile("four", "abcd"), 12, true);
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1", "0"}));
+
+    // Throttled, a big file shows fewer counts, each one of the same countdown.
+    RemainingCounter::SetInterval(std::chrono::milliseconds(33));
+    const int64_t length = (5 << 20) + 3;
+    counts.clear();
+    shift(makeFile("big", randomBytes(length)), 3, true);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_LT(counts.size(), 1000u) << "refreshed now and then, not once per byte";
+    for (size_t i = 0; i < counts.size(); ++i) {
+        int64_t count = std::stoll(counts[i]);
+        EXPECT_TRUE(count >= 0 && count < length) << counts[i];
+        if (i > 0) {
+            EXPECT_LT(count, std::stoll(counts[i - 1]));
+        }
+    }
+    EXPECT_EQ(counts.back(), "0");
+    EXPECT_EQ(controlText(IDC_REMAINING), "0");
+    EXPECT_EQ(g_remaining, 0);
+}
+
+TEST_F(ShiftTest, AReadOnlyHiddenFileIsShiftedAndGetsItsExactModeBack)
+{
+    for (mode_t mode : {0444, 0400, 0751, 0604}) {
+        std::string file = makeFile(".hidden", "abc", mode);
+        shift(file, 1, true);
+        EXPECT_EQ(readFile(file), "bcd") << std::oct << mode;
+        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShiftTest, WhatCannotBeRewrittenInPlaceIsSkippedWithItsPathAndKeepsItsMode)
+{
+    const std::string earlier = "the last result";
+    writeTempFile(earlier);
+
+    std::string folder = path("folder");
+    mkdir(folder.c_str(), 0500);
+    std::string fifo = path("fifo");
+    mkfifo(fifo.c_str(), 0440);
+    std::string socketPath = path("socket");
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Row {
+        const char* name;
+        std::string target;
+    } rows[] = {
+        {"a folder", folder}, {"a FIFO", fifo}, {"a socket", socketPath}, {"a device", "/dev/null"},
+        {"a file of someone else's, readable only", "/etc/passwd"}, {"the temp file itself", tempFilePath()},
+    };
+    for (const Row& row : rows) {
+        if (row.target == "/etc/passwd" && access("/etc/passwd", W_OK) == 0)
+            continue; // only a reader may run this row: it must never be able to write
+        boxes.clear();
+        mode_t mode = modeOf(row.target);
+        struct stat st;
+        stat(row.target.c_str(), &st);
+        const bool regular = S_ISREG(st.st_mode);
+        std::string before = regular ? readFile(row.target) : "";
+        for (bool forward : {true, false}) {
+            shift(row.target, 5, forward);
+            EXPECT_EQ(modeOf(row.target), mode) << row.name;
+        }
+        EXPECT_EQ(boxes.size(), 2u) << row.name;
+        for (const RecordedBox& box : boxes) {
+            EXPECT_EQ(box.text, busyMessage(row.target)) << row.name;
+            EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
+        if (regular) {
+            EXPECT_EQ(readFile(row.target), before) << row.name;
+        }
+        if (row.target != tempFilePath()) {
+            EXPECT_EQ(readFile(tempFilePath()), earlier) << row.name << ": the temp file is not touched";
+        }
+    }
+    close(listener);
+    EXPECT_TRUE(counts.empty());
+}
+
+TEST_F(ShiftTest, WithoutAUsableStateDirectoryTheFileIsLeftAsItWas)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> breakIt;
+    } rows[] = {
+        {"the state directory cannot be made",
+         [this] {
+             writeFile(path("plain"), "");
+             setenv("XDG_STATE_HOME", path("plain/state").c_str(), 1);
+         }},
+        {"the state directory cannot be written",
+         [this] {
+             setenv("XDG_STATE_HOME", path("state").c_str(), 1);
+             mkdir(path("state").c_str(), 0755);
+             mkdir(stateDir().c_str(), 0500);
+         }},
+    };
+    for (const Row& row : rows) {
+        row.breakIt();
+        boxes.clear();
+        std::string file = makeFile("kept", "abc", 0444);
+        shift(file, 1, true);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom}) << row.name;
+        EXPECT_EQ(readFile(file), "abc") << row.name;
+        EXPECT_EQ(modeOf(file), 0444u) << row.name;
+    }
+}
+
+TEST_F(ShiftTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
+{
+    const std::string content = randomBytes((3 << 20) + 9, 3);
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        std::string after;
+    } rows[] = {
+        {"shortened", [](const std::string& f) { truncate(f.c_str(), (1 << 20) + 5); }, content.substr(0, (1 << 20) + 5)},
+        {"lengthened", [](const std::string& f) { std::FILE* s = std::fopen(f.c_str(), "ab"); std::fputs("more", s); std::fclose(s); },
+         content + "more"},
+    };
+    for (const Row& row : rows) {
+        std::string file = makeFile("changing", content);
+        boxes.clear();
+        bool changed = false;
+        onCount = [&](const std::string&) {
+            if (!changed)
+                row.change(file);
+            changed = true;
+        };
+        shift(file, 5, true);
+        onCount = nullptr;
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{busyMessage(file)}) << row.name;
+        EXPECT_TRUE(readFile(file) == row.after) << row.name;
+    }
+}
+
+TEST_F(ShiftTest, TheTempFileIsLockedUntilTheResultIsBack)
+{
+    std::string file = makeFile("locked", randomBytes(3 << 20));
+    int probes = 0, refused = 0;
+    onCount = [&](const std::string&) {
+        int fd = open(tempFilePath().c_str(), O_RDONLY);
+        ++probes;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            ++refused;
+        close(fd);
+    };
+    shift(file, 1, true);
+    onCount = nullptr;
+    EXPECT_GT(probes, 0);
+    EXPECT_EQ(refused, probes);
+    int fd = open(tempFilePath().c_str(), O_RDONLY);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "released afterwards";
+    close(fd);
+}
+
+// A full disk, played by a file size limit in a child process: the temp file cannot be
+// written completely, so nothing is copied back.
+TEST_F(ShiftTest, AShortWriteIntoTheTempFileLeavesTheFileAsItWas)
+{
+    if (isChildScenario(currentTestName())) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{256 << 10, 256 << 10};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        shift(env("FLIP_TEST_FILE"), 5, true);
+        return;
+    }
+    const std::string content = randomBytes((1 << 20) + 3, 5);
+    std::string file = makeFile("big", content, 0444);
+    std::string log = path("boxes.log");
+    ChildResult child = runChildTest(currentTestName(), {{"FLIP_CHILD_BOXES", log}, {"FLIP_TEST_FILE", file}});
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0) << child.errors;
+    EXPECT_EQ(childBoxes(log), std::vector<std::string>{kNoRoom});
+    EXPECT_TRUE(readFile(file) == content);
+    EXPECT_EQ(modeOf(file), 0444u);
+}
+
+// A sparse file over 4 GiB under the same limit: measured whole, it fails on the temp
+// file's room, not on a length cut to 32 bits, and keeps its length.
+TEST_F(ShiftTest, AFileOver4GiBIsMeasuredWithItsWholeLength)
+{
+    const int64_t length = (int64_t(1) << 32) + 16;
+    if (isChildScenario(currentTestName())) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1 << 20, 1 << 20};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        shift(env("FLIP_TEST_FILE"), 5, true);
+        EXPECT_EQ(dialog().m_fileLength, length);
+        return;
+    }
+    std::string file = makeFile("sparse", "sixteen bytes...");
+    ASSERT_EQ(truncate(file.c_str(), length), 0);
+    std::string log = path("boxes.log");
+    ChildResult child = runChildTest(currentTestName(), {{"FLIP_CHILD_BOXES", log}, {"FLIP_TEST_FILE", file}});
+    EXPECT_EQ(child.status, 0) << child.errors;
+    EXPECT_EQ(childBoxes(log), std::vector<std::string>{kNoRoom});
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, length);
+    std::string head(16, '\0');
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_EQ(std::fread(head.data(), 1, 16, in), 16u);
+    std::fclose(in);
+    EXPECT_EQ(head, "sixteen bytes...");
+}
