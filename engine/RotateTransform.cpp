@@ -160,6 +160,9 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
     temp->Finish();
     file.reset();
 
-    bool changed = replaced || tail.readFailed || head.readFailed || temp->Written() != length;
+    // The second pass reads a measured number of bytes, so only the length tells
+    // whether the file grew while it was read.
+    bool changed = replaced || tail.readFailed || head.readFailed || temp->Written() != length ||
+                   MeasureLength(path) != length;
     CopyBackIfComplete(path, *temp, changed);
 }
