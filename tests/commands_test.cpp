@@ -1,4 +1,5 @@
-#include "FlipTest.h"
+#include "ChildRun.h"
+#include "RunTest.h"
 
 #include "platform/Backend.h"
 #include "platform/Seams.h"
@@ -7,14 +8,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 
 namespace platform {
 bool spawnProgram(const std::vector<std::string>& argv);
@@ -35,17 +30,10 @@ std::vector<std::string> targets()
     return entries;
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 } // namespace
 
-class CommandsTest : public FlipTest {
+class CommandsTest : public RunTest {
 protected:
-    void click(int id) { SendMessageA(GetDlgItem(dialog().m_hWnd, id), BM_CLICK, 0, 0); }
     int checkOf(int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog().m_hWnd, id), BM_GETCHECK, 0, 0)); }
 };
 
@@ -161,6 +149,12 @@ TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
         CString first("not empty");
         g_targetList.GetText(0, first);
         EXPECT_TRUE(first.IsEmpty());
+
+        setRounds("5");
+        ASSERT_TRUE(run(IDC_FORWARD));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "检查输入文件名及圈数");
+        boxes.clear();
     }
 }
 
@@ -259,40 +253,21 @@ TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
     }
 }
 
-// The quit command, run in a child process of this test program.
-TEST_F(CommandsTest, DISABLED_QuitChild)
+TEST_F(CommandsTest, QuitEndsTheProcessAtOnceWithStatusZero)
 {
-    std::atexit([] { std::fputs("at-exit handlers ran\n", stdout); });
-    click(IDC_QUIT);
-    std::_Exit(3);
-}
-
-TEST(QuitTest, QuitEndsTheProcessAtOnceWithStatusZero)
-{
-    char pattern[] = "/tmp/flip-quit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern, out = dir + "/out", err = dir + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string self = fs::read_symlink("/proc/self/exe");
-    std::vector<std::string> args{self, "--gtest_also_run_disabled_tests", "--gtest_filter=CommandsTest.DISABLED_QuitChild"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readAll(err), "");
-    EXPECT_NE(readAll(out).find("at-exit handlers ran"), std::string::npos);
-    fs::remove_all(dir);
+    const char* name = "CommandsTest.QuitEndsTheProcessAtOnceWithStatusZero";
+    if (isChildScenario(name)) {
+        static std::string marker = std::getenv("FLIP_QUIT_MARKER");
+        std::atexit([] { std::ofstream(marker) << "at-exit handlers ran"; });
+        click(IDC_QUIT);
+        ADD_FAILURE() << "the quit command returned";
+        std::_Exit(3);
+    }
+    ChildResult child = runChildTest(name, {{"FLIP_QUIT_MARKER", path("marker")}});
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.errors, "");
+    EXPECT_EQ(readFile(path("marker")), "at-exit handlers ran");
 }
 
 // The real launcher keeps the dialog serving while it waits to learn whether the

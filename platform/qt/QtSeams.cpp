@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace platform::qt {
@@ -33,6 +34,22 @@ int showMessageBox(const MessageBoxRequest& request)
     return IDOK;
 }
 
+// Several names in the name box come quoted, and each counts: the dialog's own
+// selection keeps only the names it finds in the folder once one of them exists.
+QStringList chosenFiles(const QFileDialog& dialog)
+{
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QString typed = nameBox ? nameBox->text() : QString();
+    if (!typed.contains(u'"'))
+        return dialog.selectedFiles();
+    QStringList files;
+    const QStringList parts = typed.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            files << dialog.directory().absoluteFilePath(parts[i]);
+    return files;
+}
+
 // Any name is accepted, also one typed in that does not exist yet; the views still let
 // several files be chosen at once when asked to. (ExistingFiles would refuse a typed
 // name that does not exist, and AnyFile alone chooses one file.)
@@ -49,7 +66,7 @@ std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;
-    for (const QString& path : dialog.selectedFiles())
+    for (const QString& path : chosenFiles(dialog))
         paths.push_back(path.toStdString());
     if (paths.empty())
         return std::nullopt;
