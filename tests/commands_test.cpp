@@ -39,12 +39,20 @@ protected:
 
 TEST_F(CommandsTest, ChosenFilesAreListedInOrderAndLoggedNewestFirst)
 {
+    setTargets({"/earlier/folder"}, TARGET_FOLDER);
     std::vector<platform::OpenFileRequest> requests;
+    std::vector<int> stateWhileOpen;
     platform::seams().openFiles = [&](const platform::OpenFileRequest& request) {
         requests.push_back(request);
+        stateWhileOpen = {g_targetKind, g_itemCount, g_targetList.GetCount()};
         return std::optional<std::vector<std::string>>({"/d/a", "/d/b", "/d/c"});
     };
+    // The exchange brings the check box in line with the member.
+    dialog().m_includeSubfolders = 0;
     click(IDC_SELECT_FILES);
+
+    EXPECT_EQ(stateWhileOpen, (std::vector<int>{TARGET_FILES, 0, 0}));
+    EXPECT_EQ(checkOf(IDC_SUBFOLDERS), BST_UNCHECKED);
 
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "选择要处理文件");
@@ -100,12 +108,16 @@ TEST_F(CommandsTest, ChosenFolderIsTheOneTarget)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         beeps = 0;
+        setTargets({"/d/a", "/d/b"}, TARGET_FILES);
         std::vector<platform::FolderRequest> requests;
+        std::vector<int> stateWhileOpen;
         platform::seams().chooseFolder = [&](const platform::FolderRequest& request) {
             requests.push_back(request);
+            stateWhileOpen = {g_targetKind, g_itemCount, g_targetList.GetCount()};
             return std::optional<std::string>(row.chosen);
         };
         click(IDC_SELECT_FOLDER);
+        EXPECT_EQ(stateWhileOpen, (std::vector<int>{TARGET_FOLDER, 1, 0}));
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].title, "选择要处理的文件夹");
         EXPECT_EQ(requests[0].owner, dialog().m_hWnd);

@@ -103,6 +103,7 @@ TEST_F(ReportTest, PathsReachTheFileUnchangedAlsoOutsideGbk)
     } rows[] = {
         {"percent signs", "/tmp/100%s%d%n.txt", "/tmp/100%s%d%n.txt"},
         {"a character outside GBK", "/tmp/\xF0\x9F\x98\x80.txt", "/tmp/\x94\x39\xFC\x36.txt"},
+        {"bytes that are not UTF-8", "/tmp/\xB0\xA1\xFF", "/tmp/\xB0\xA1\xFF"},
         {"a character outside the BMP next to GBK text", "/tmp/目录\xF0\x9F\x98\x80", "/tmp/\xC4\xBF\xC2\xBC\x94\x39\xFC\x36"},
     };
     for (const Row& row : rows) {
