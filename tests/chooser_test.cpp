@@ -1,9 +1,11 @@
-// The real open-file dialog, driven offscreen as a person would: names typed in, also
-// ones that do not exist yet, and several files picked in the view.
+// The real choosers, driven offscreen as a person would: names typed in, also ones that
+// do not exist yet, several files picked in the view, and a folder.
 #include "RunTest.h"
 
 #include "platform/Seams.h"
 #include "res/resource.h"
+
+#include <filesystem>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,6 +37,19 @@ QAbstractItemView* shownView(QFileDialog* dialog)
         if ((view->objectName() == "listView" || view->objectName() == "treeView") && view->isVisible())
             return view;
     return nullptr;
+}
+
+// Typed, so the name box has the focus and the view's selection does not rewrite it.
+bool typeName(QFileDialog* dialog, const char* text)
+{
+    auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!nameBox->hasFocus()) {
+        dialog->activateWindow();
+        nameBox->setFocus();
+        return false;
+    }
+    nameBox->setText(QString::fromUtf8(text));
+    return true;
 }
 
 QModelIndex entryNamed(QAbstractItemView* view, const QString& name)
@@ -69,15 +84,18 @@ protected:
         platform::Seams fixture = platform::seams();
         platform::qt::installRealSeams();
         auto realOpenFiles = platform::seams().openFiles;
+        auto realChooseFolder = platform::seams().chooseFolder;
         platform::seams() = fixture;
         platform::seams().openFiles = realOpenFiles;
+        platform::seams().chooseFolder = realChooseFolder;
         for (const char* name : {"a", "b", "c"})
             writeFile(path(name), name);
+        std::filesystem::create_directory(path("c folder"));
     }
 
-    // Clicks the file button; once the chooser shows and lists the folder, acts in it
+    // Clicks a chooser's button; once the chooser shows and lists the folder, acts in it
     // (again on later ticks while act says it is not done) and presses its Open button.
-    void chooseWith(const std::function<bool(QFileDialog*)>& act)
+    void chooseWith(const std::function<bool(QFileDialog*)>& act, int button = IDC_SELECT_FILES)
     {
         bool acted = false;
         int ticks = 0;
@@ -97,7 +115,7 @@ protected:
                 dialog->reject();
                 return;
             }
-            if (!view || !entryNamed(view, "c").isValid() || !act(dialog))
+            if (!view || !entryNamed(view, "c folder").isValid() || !act(dialog))
                 return;
             acted = true;
             QPushButton* open = dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
@@ -108,7 +126,7 @@ protected:
                 dialog->reject();
         });
         poll.start();
-        click(IDC_SELECT_FILES);
+        click(button);
         EXPECT_TRUE(acted);
     }
 
@@ -135,17 +153,7 @@ TEST_F(ChooserTest, TypedNamesAreTakenAlsoWhenTheyDoNotExist)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
-        chooseWith([&](QFileDialog* dialog) {
-            // Typed, so the box has the focus and the view's selection does not rewrite it.
-            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (!nameBox->hasFocus()) {
-                dialog->activateWindow();
-                nameBox->setFocus();
-                return false;
-            }
-            nameBox->setText(row.typed);
-            return true;
-        });
+        chooseWith([&](QFileDialog* dialog) { return typeName(dialog, row.typed); });
         EXPECT_EQ(targets(), row.expected);
         EXPECT_EQ(g_itemCount, static_cast<int>(row.expected.size()));
         EXPECT_TRUE(boxes.empty());
@@ -162,4 +170,12 @@ TEST_F(ChooserTest, SeveralFilesArePickedInTheView)
     });
     EXPECT_EQ(targets(), (std::vector<std::string>{path("a"), path("c")}));
     EXPECT_EQ(g_itemCount, 2);
+}
+
+TEST_F(ChooserTest, AFolderIsChosenInTheFolderBrowser)
+{
+    chooseWith([&](QFileDialog* dialog) { return typeName(dialog, "c folder"); }, IDC_SELECT_FOLDER);
+    EXPECT_EQ(targets(), std::vector<std::string>{path("c folder")});
+    EXPECT_STREQ(g_folderPath, path("c folder").c_str());
+    EXPECT_EQ(g_targetKind, TARGET_FOLDER);
 }
