@@ -151,7 +151,11 @@ TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
         beeps = 0;
 
         folderToChoose = row.chosen;
+        const std::string startDir = g_startDir;
         click(IDC_SELECT_FOLDER);
+        if (row.chosen)
+            EXPECT_STREQ(g_folderPath, "");
+        EXPECT_EQ(g_startDir, startDir);
         EXPECT_TRUE(targets().empty());
         EXPECT_EQ(g_targetKind, TARGET_FOLDER);
         EXPECT_EQ(g_itemCount, 1);
