@@ -153,8 +153,9 @@ TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
         folderToChoose = row.chosen;
         const std::string startDir = g_startDir;
         click(IDC_SELECT_FOLDER);
-        if (row.chosen)
+        if (row.chosen) {
             EXPECT_STREQ(g_folderPath, "");
+        }
         EXPECT_EQ(g_startDir, startDir);
         EXPECT_TRUE(targets().empty());
         EXPECT_EQ(g_targetKind, TARGET_FOLDER);
