@@ -337,6 +337,23 @@ protected:
     CLinkLabel label;
 };
 
+TEST_F(LinkLabelTest, AStaticWithoutNotifyLetsTheMouseThroughAndAttachMakesItTakeIt)
+{
+    int mouseMessages = 0;
+    MessageSpy spy([&](HWND, UINT message, WPARAM, LPARAM) {
+        mouseMessages += message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                         message == WM_SETCURSOR;
+    });
+    spy.watch(staticControl);
+    clickPointer(centreOf(staticControl));
+    movePointer(POINT{centreOf(staticControl).x + 3, centreOf(staticControl).y});
+    EXPECT_EQ(mouseMessages, 0);
+
+    ASSERT_TRUE(label.Attach(staticControl));
+    movePointer(centreOf(staticControl));
+    EXPECT_EQ(label.m_hovering, 1);
+}
+
 TEST_F(LinkLabelTest, AttachTakesTheControlOverAndDetachGivesItBack)
 {
     EXPECT_FALSE(label.Attach(nullptr));
