@@ -1,7 +1,5 @@
-// The icon and the picture, linked in from the files in res/ (draw_images.py draws them).
-#include "res/Templates.h"
-
-// The symbols are those that res/Templates.h declares.
+// The icon and the picture, linked in from their files in res/ (draw_images.py draws
+// them) as the byte ranges that res/Templates.h declares.
 
 #define FLIP_EMBED(symbol, file)                                                                   \
     asm(".section .rodata\n"                                                                       \
