@@ -20,7 +20,9 @@ BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
 END_MESSAGE_MAP()
 
 CFlipDlg::CFlipDlg(CWnd* parent)
-    : CDialog(IDD_MAIN, parent), m_includeSubfolders(1), m_targetText(g_emptyText), m_hIcon(nullptr), m_fileLength(0)
+    : CDialog(IDD_MAIN, parent), m_includeSubfolders(1), m_targetText(g_emptyText),
+      // The program's one icon stands for it in the title bar and the task bar.
+      m_hIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_ABOUT))), m_fileLength(0)
 {
     if (!_getcwd(g_startDir, sizeof g_startDir)) {
         AfxMessageBox("程序所处目录太深!退出", MB_OK);
