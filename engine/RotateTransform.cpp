@@ -24,8 +24,10 @@ int64_t MeasureLength(const char* path)
     return length;
 }
 
-[[noreturn]] void EndProgram(AttributeGuard& attributes, const char* message)
+[[noreturn]] void EndProgram(AttributeGuard& attributes, const char* message, TempFile* temp = nullptr)
 {
+    if (temp)
+        temp->Finish();
     attributes.Restore();
     AfxMessageBox(message, MB_OK);
     crt::exit(0);
@@ -140,13 +142,13 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
 
     file.reset(crt::fopen(path, "rb"));
     if (!file)
-        EndProgram(attributes, kReadFailedEnding);
+        EndProgram(attributes, kReadFailedEnding, &*temp);
     bool replaced = !IsSameFile(first, file.get());
     std::rewind(file.get());
     // The temp file stays open and locked between the two passes; the second one goes
     // on after the first one's bytes.
     if (!temp->SeekToEnd())
-        EndProgram(attributes, kAppendEnding);
+        EndProgram(attributes, kAppendEnding, &*temp);
     if (n > length) {
         file.reset();
         temp.reset();

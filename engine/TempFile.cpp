@@ -11,14 +11,14 @@ std::optional<std::string> TempFile::LookUpPath()
 
 TempFile::~TempFile()
 {
-    if (m_stream)
-        std::fclose(m_stream);
+    Finish();
     _close(m_lock);
 }
 
 bool TempFile::Open()
 {
-    m_stream = crt::fopenLocked(m_path.c_str());
+    // The earlier result is written over and the rest cut off when the stream closes.
+    m_stream = crt::fopenLocked(m_path.c_str(), false);
     if (!m_stream)
         return false;
     // The lock belongs to the open file, so a second descriptor keeps it held after
@@ -51,14 +51,16 @@ bool TempFile::Flush()
 
 bool TempFile::SeekToEnd()
 {
-    return m_stream && std::fseek(m_stream, 0, SEEK_END) == 0;
+    return m_stream && fseeko(m_stream, m_written, SEEK_SET) == 0;
 }
 
 bool TempFile::Finish()
 {
     if (!m_stream)
         return !m_failed;
-    Flush();
+    bool flushed = Flush();
+    if (_chsize(fileno(m_stream), m_written) != 0 || !flushed)
+        m_failed = true;
     if (std::fclose(m_stream) != 0)
         m_failed = true;
     m_stream = nullptr;

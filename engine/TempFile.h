@@ -25,8 +25,10 @@ public:
     // A failed or short write is remembered: nothing written after it counts.
     bool Write(const void* data, size_t size);
     bool Flush();
+    // Goes on after the bytes written so far.
     bool SeekToEnd();
-    // Flushes and closes the stream, checking both; the lock stays until destruction.
+    // Flushes the stream, cuts the file to what was written and closes it, checking
+    // each; the lock stays until destruction.
     bool Finish();
 
     bool Failed() const { return m_failed; }

@@ -149,7 +149,7 @@ std::FILE* fopen(const char* path, const char* mode)
     return stream;
 }
 
-std::FILE* fopenLocked(const char* path)
+std::FILE* fopenLocked(const char* path, bool empty)
 {
     if (!path)
         return nullptr;
@@ -161,7 +161,7 @@ std::FILE* fopenLocked(const char* path)
     while (ok && flock(fd, LOCK_EX) != 0)
         ok = errno == EINTR;
     if (ok)
-        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && ftruncate(fd, 0) == 0;
+        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && (!empty || ftruncate(fd, 0) == 0);
     if (ok)
         fchmod(fd, 0600);
     std::FILE* stream = ok ? fdopen(fd, "w+") : nullptr;

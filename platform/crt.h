@@ -43,8 +43,10 @@ std::FILE* fopen(const char* path, const char* mode);
 
 // Like fopen(path, "wb+"), for a private working file: created 0600, never opened
 // through a symbolic link, and held under an exclusive lock that other processes
-// respect until it is closed; it is emptied only once the lock is held.
-std::FILE* fopenLocked(const char* path);
+// respect until it is closed; it is emptied only once the lock is held. With empty
+// false its content stays, to be written over from the start and cut by the caller:
+// rewriting a file's blocks costs far less than freeing them and growing it anew.
+std::FILE* fopenLocked(const char* path, bool empty = true);
 
 struct FileIdentity {
     uint64_t device = 0;
