@@ -75,8 +75,7 @@ double timeOnWorker(const std::function<void()>& work)
         work();
         done = true;
     });
-    while (!done)
-        platform::ApplicationHost::processEvents(2);
+    platform::ApplicationHost::runUntil([&] { return done.load(); }, 24 * 3600 * 1000);
     worker.join();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     watchUiGaps(false);

@@ -108,8 +108,9 @@ double runBatch(CFlipDlg& dialog, const std::vector<std::string>& files, int rou
     watchUiGaps(true);
     auto start = std::chrono::steady_clock::now();
     ::SendMessageA(::GetDlgItem(dialog.m_hWnd, forward ? IDC_FORWARD : IDC_BACKWARD), BM_CLICK, 0, 0);
-    while (g_finishedRuns == finishedBefore || !::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_FORWARD)))
-        platform::ApplicationHost::processEvents(2);
+    platform::ApplicationHost::runUntil(
+        [&] { return g_finishedRuns != finishedBefore && ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_FORWARD)); },
+        24 * 3600 * 1000);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     watchUiGaps(false);
     return seconds;

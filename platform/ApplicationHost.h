@@ -4,6 +4,7 @@
 
 #include "platform/win32.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
 
     // Handles pending events of the user-interface thread (tests pump with it).
     static void processEvents(int milliseconds = 0);
+    // Serves events until done() holds, checked every millisecond, or the time is up.
+    static void runUntil(const std::function<bool()>& done, int milliseconds);
 
     // Renders a window as it is on screen into a PNG file (tests keep it as a picture).
     static bool saveWindowImage(HWND window, const std::string& pngPath);

@@ -146,8 +146,12 @@ HWND CWnd::UnsubclassWindow()
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
 {
-    CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
+    // The whole exchange is one visit to the user-interface thread, however many
+    // controls it touches.
+    onUiThread([&] {
+        CDataExchange dx(this, saveAndValidate);
+        DoDataExchange(&dx);
+    });
     return TRUE;
 }
 

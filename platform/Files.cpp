@@ -21,14 +21,14 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
     else
         return 0;
     dir += "/flip";
+    struct stat st;
     // Make every missing level; the last one is private.
-    for (size_t at = 1; at != std::string::npos;) {
+    for (size_t at = 1; stat(dir.c_str(), &st) != 0 && at != std::string::npos;) {
         at = dir.find('/', at + 1);
         std::string level = dir.substr(0, at);
         if (mkdir(level.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
             return 0;
     }
-    struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0;
     if (dir.size() + 1 > size)

@@ -100,13 +100,8 @@ std::string FlipTest::randomBytes(size_t size, unsigned seed)
 
 bool FlipTest::pumpUntil(const std::function<bool()>& condition, int milliseconds)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        platform::ApplicationHost::processEvents(5);
-    }
-    return true;
+    platform::ApplicationHost::runUntil(condition, milliseconds);
+    return condition();
 }
 
 std::vector<std::string> FlipTest::messageLines() const
