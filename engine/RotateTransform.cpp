@@ -16,14 +16,6 @@ constexpr const char* kForwardTempEnding = "磁盘空间不足或者你没有管
 constexpr const char* kBackwardTempEnding = "磁盘空间不足或者你没有管理员权限\n程序即将安全结束\n已处理过文件可以逆向翻进行恢复";
 constexpr const char* kAppendEnding = "磁盘空间不足或者你没有管理员权限\n程序即将无耐中断结束";
 
-int64_t MeasureLength(const char* path)
-{
-    int fd = _open(path, _O_RDONLY);
-    int64_t length = _filelength(fd);
-    _close(fd);
-    return length;
-}
-
 [[noreturn]] void EndProgram(AttributeGuard& attributes, const char* message, TempFile* temp = nullptr)
 {
     if (temp)

@@ -20,9 +20,7 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
 {
     AttributeGuard attributes(path);
 
-    int measure = _open(path, _O_RDONLY);
-    dialog.m_fileLength = _filelength(measure);
-    _close(measure);
+    dialog.m_fileLength = MeasureLength(path);
     const int64_t length = dialog.m_fileLength;
 
     const int shift = rounds % 12; // truncates toward zero: the sign of the rounds

@@ -1,5 +1,13 @@
 #include "engine/TransformSupport.h"
 
+int64_t MeasureLength(const char* path)
+{
+    int fd = _open(path, _O_RDONLY);
+    int64_t length = _filelength(fd);
+    _close(fd);
+    return length;
+}
+
 void ShowPathMessage(const char* format, const CString& path)
 {
     CString text;

@@ -22,6 +22,9 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
+// The file's length in bytes; -1 when it cannot be opened for reading.
+int64_t MeasureLength(const char* path);
+
 void ShowPathMessage(const char* format, const CString& path);
 
 // Copies the temp file over the file when it was written, flushed and closed
