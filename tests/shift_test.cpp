@@ -125,8 +125,9 @@ TEST_F(ShiftTest, TheCountsAreTheByteByByteCountsEndingAtZero)
     shift(makeFile("four", "abcd"), 12, true);
     EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1", "0"}));
 
-    // Throttled, a big file shows fewer counts, each one of the same countdown.
-    RemainingCounter::SetInterval(std::chrono::milliseconds(33));
+    // Throttled, a big file shows fewer counts, each one of the same countdown; a fresh
+    // box shows the first one at once.
+    RemainingCounter::Reset();
     const int64_t length = (5 << 20) + 3;
     counts.clear();
     shift(makeFile("big", randomBytes(length)), 3, true);
@@ -251,6 +252,7 @@ TEST_F(ShiftTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
     for (const Row& row : rows) {
         std::string file = makeFile("changing", content);
         boxes.clear();
+        RemainingCounter::Reset(); // so the first block's count comes at once
         bool changed = false;
         onCount = [&](const std::string&) {
             if (!changed)
