@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -294,11 +295,13 @@ TEST_F(RotateTest, WithoutATempFileForwardEndsTheProgram)
     EXPECT_EQ(modeOf(file), 0444u);
 }
 
-TEST_F(RotateTest, WithoutATempFileBackwardEndsTheProgram)
+TEST_F(RotateTest, WithoutATempFileBackwardEndsTheProgramFromARunsWorker)
 {
     if (isChildScenario(currentTestName())) {
         setenv("XDG_STATE_HOME", env("FLIP_TEST_STATE").c_str(), 1);
-        rotate(env("FLIP_TEST_FILE"), 2, false);
+        std::thread worker([this] { rotate(env("FLIP_TEST_FILE"), 2, false); });
+        worker.detach();
+        pumpUntil([] { return false; });
         ADD_FAILURE() << "the program went on";
         return;
     }
