@@ -34,12 +34,12 @@ bool TempFile::Open()
 
 bool TempFile::Write(const void* data, size_t size)
 {
-    if (m_failed || !m_stream)
-        return m_failed = true, false;
-    if (std::fwrite(data, 1, size, m_stream) != size)
-        return m_failed = true, false;
-    m_written += static_cast<int64_t>(size);
-    return true;
+    if (!m_failed && m_stream && std::fwrite(data, 1, size, m_stream) == size) {
+        m_written += static_cast<int64_t>(size);
+        return true;
+    }
+    m_failed = true;
+    return false;
 }
 
 bool TempFile::Flush()
