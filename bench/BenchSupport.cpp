@@ -42,7 +42,7 @@ void removeScratch(const Scratch& scratch)
 void writeRandomFile(const std::string& path, size_t bytes, unsigned seed)
 {
     std::mt19937_64 generator(seed);
-    std::vector<uint64_t> block(1 << 17);
+    std::vector<uint64_t> block(std::min<size_t>(1 << 17, bytes / sizeof(uint64_t) + 1));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (size_t written = 0; written < bytes;) {
         for (auto& word : block)

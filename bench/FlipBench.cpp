@@ -28,6 +28,7 @@ struct Options {
     int treeFiles = 10000;
     int batchFiles = 20;
     size_t batchMiB = 16;
+    std::string only; // run only the cases whose name starts with this
 };
 
 Options parse(int argc, char** argv)
@@ -39,8 +40,10 @@ Options parse(int argc, char** argv)
             o.sizeMiB = std::strtoul(argv[++i], nullptr, 10);
         else if (arg == "--tree-files" && i + 1 < argc)
             o.treeFiles = std::atoi(argv[++i]);
+        else if (arg == "--only" && i + 1 < argc)
+            o.only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: flip-bench [--size-mib N] [--tree-files N]\n");
+            std::fprintf(stderr, "usage: flip-bench [--size-mib N] [--tree-files N] [--only NAME-PREFIX]\n");
             std::exit(2);
         }
     }
@@ -143,36 +146,47 @@ int main(int argc, char** argv)
     startUiGapWatch();
     Report report;
 
-    std::string big = scratch.dir + "/big.dat";
-    writeRandomFile(big, options.sizeMiB << 20, 7);
-    std::string original = scratch.dir + "/big.orig";
-    fs::copy_file(big, original);
-    const std::vector<std::string> bigFile{big};
+    auto selected = [&](const std::string& group) { return group.rfind(options.only, 0) == 0 || options.only.rfind(group, 0) == 0; };
 
-    timePair(report, "shift-forward", "shift-backward", bigFile, scratch.stateDir,
-             [&] { dialog.ShiftFileForward(big.c_str(), 5); }, [&] { dialog.ShiftFileBackward(big.c_str(), 5); });
-    timePair(report, "rotate-forward", "rotate-backward", bigFile, scratch.stateDir,
-             [&] { dialog.RotateFileForward(big.c_str(), 4096); }, [&] { dialog.RotateFileBackward(big.c_str(), 4096); });
-    if (!sameContent(big, original))
-        std::fprintf(stderr, "flip-bench: the big file did not come back\n");
-    fs::remove(original);
-    fs::remove(big);
-
-    std::string tree = scratch.dir + "/tree";
-    std::vector<std::string> treeFiles = makeTree(tree, options.treeFiles);
-    timePair(report, "tree-shift-forward", "tree-shift-backward", treeFiles, scratch.stateDir,
-             [&] { dialog.ShiftFolderForward(tree.c_str(), 5); }, [&] { dialog.ShiftFolderBackward(tree.c_str(), 5); });
-    timePair(report, "tree-rotate-forward", "tree-rotate-backward", treeFiles, scratch.stateDir,
-             [&] { dialog.RotateFolderForward(tree.c_str(), 100); },
-             [&] { dialog.RotateFolderBackward(tree.c_str(), 100); });
-    fs::remove_all(tree);
-
-    std::vector<std::string> batch;
-    for (int i = 0; i < options.batchFiles; ++i) {
-        batch.push_back(scratch.dir + "/batch" + std::to_string(i) + ".dat");
-        writeRandomFile(batch.back(), options.batchMiB << 20, static_cast<unsigned>(100 + i));
+    if (selected("shift") || selected("rotate")) {
+        std::string big = scratch.dir + "/big.dat";
+        writeRandomFile(big, options.sizeMiB << 20, 7);
+        std::string original = scratch.dir + "/big.orig";
+        fs::copy_file(big, original);
+        const std::vector<std::string> bigFile{big};
+        if (selected("shift"))
+            timePair(report, "shift-forward", "shift-backward", bigFile, scratch.stateDir,
+                     [&] { dialog.ShiftFileForward(big.c_str(), 5); }, [&] { dialog.ShiftFileBackward(big.c_str(), 5); });
+        if (selected("rotate"))
+            timePair(report, "rotate-forward", "rotate-backward", bigFile, scratch.stateDir,
+                     [&] { dialog.RotateFileForward(big.c_str(), 4096); },
+                     [&] { dialog.RotateFileBackward(big.c_str(), 4096); });
+        if (!sameContent(big, original))
+            std::fprintf(stderr, "flip-bench: the big file did not come back\n");
+        fs::remove(original);
+        fs::remove(big);
     }
-    {
+
+    if (selected("tree")) {
+        std::string tree = scratch.dir + "/tree";
+        std::vector<std::string> treeFiles = makeTree(tree, options.treeFiles);
+        if (selected("tree-shift"))
+            timePair(report, "tree-shift-forward", "tree-shift-backward", treeFiles, scratch.stateDir,
+                     [&] { dialog.ShiftFolderForward(tree.c_str(), 5); },
+                     [&] { dialog.ShiftFolderBackward(tree.c_str(), 5); });
+        if (selected("tree-rotate"))
+            timePair(report, "tree-rotate-forward", "tree-rotate-backward", treeFiles, scratch.stateDir,
+                     [&] { dialog.RotateFolderForward(tree.c_str(), 100); },
+                     [&] { dialog.RotateFolderBackward(tree.c_str(), 100); });
+        fs::remove_all(tree);
+    }
+
+    if (selected("batch")) {
+        std::vector<std::string> batch;
+        for (int i = 0; i < options.batchFiles; ++i) {
+            batch.push_back(scratch.dir + "/batch" + std::to_string(i) + ".dat");
+            writeRandomFile(batch.back(), options.batchMiB << 20, static_cast<unsigned>(100 + i));
+        }
         std::vector<double> runs, floors;
         for (int run = 0; run < kRuns; ++run) {
             floors.push_back(timeCopyFloor(batch, scratch.stateDir));

@@ -15,19 +15,33 @@ char g_folderPath[1000] = {};
 char g_startDir[1024] = {};
 const char* const g_emptyText = "";
 
+// A report from a run's worker is one message to the dialog: the user-interface thread
+// carries the whole report out while the worker waits, instead of one visit per step.
 void CFlipDlg::LogLine(const char* text, BOOL saveAndValidate)
 {
-    ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));
-    UpdateData(saveAndValidate);
+    ::SendMessageA(m_hWnd, WM_APP_LOG_LINE, saveAndValidate, reinterpret_cast<LPARAM>(text));
 }
 
 void CFlipDlg::ShowRemaining(int64_t count)
 {
     g_remaining = count;
+    ::SendMessageA(m_hWnd, WM_APP_SHOW_REMAINING, 0, reinterpret_cast<LPARAM>(&count));
+}
+
+LRESULT CFlipDlg::OnLogLine(WPARAM saveAndValidate, LPARAM text)
+{
+    ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, text);
+    UpdateData(static_cast<BOOL>(saveAndValidate));
+    return 0;
+}
+
+LRESULT CFlipDlg::OnShowRemaining(WPARAM, LPARAM count)
+{
     CString text;
-    text.Format("%d", count);
+    text.Format("%d", *reinterpret_cast<const int64_t*>(count));
     m_remainingEdit.SetWindowText(text);
     UpdateData(TRUE);
+    return 0;
 }
 
 int CFlipDlg::IncludeSubfolders() const

@@ -192,7 +192,6 @@ LRESULT CWnd::Default(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    (void)lParam;
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message; ++e) {
             if (e->message != message)
@@ -203,6 +202,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             case AfxSig::Void:
                 (this->*e->handler.pfn)();
                 *result = 0;
+                break;
+            case AfxSig::Lwl:
+                *result = (this->*e->handler.pfnLwl)(wParam, lParam);
                 break;
             case AfxSig::Hcursor:
                 *result = reinterpret_cast<LRESULT>((this->*e->handler.pfnHcursor)());

@@ -28,7 +28,9 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666)
         errno = EISDIR;
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Regular files ignore the flag; a FIFO or device gets ordinary blocking reads back.
+    if (!S_ISREG(st.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -161,8 +163,8 @@ std::FILE* fopenLocked(const char* path, bool empty)
     while (ok && flock(fd, LOCK_EX) != 0)
         ok = errno == EINTR;
     if (ok)
-        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && (!empty || ftruncate(fd, 0) == 0);
-    if (ok)
+        ok = !empty || ftruncate(fd, 0) == 0;
+    if (ok && (st.st_mode & 07777) != 0600)
         fchmod(fd, 0600);
     std::FILE* stream = ok ? fdopen(fd, "w+") : nullptr;
     if (!stream)

@@ -22,14 +22,18 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
         return 0;
     dir += "/flip";
     struct stat st;
-    // Make every missing level; the last one is private.
-    for (size_t at = 1; stat(dir.c_str(), &st) != 0 && at != std::string::npos;) {
-        at = dir.find('/', at + 1);
-        std::string level = dir.substr(0, at);
-        if (mkdir(level.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
+    if (stat(dir.c_str(), &st) != 0) {
+        // Make every missing level; the last one is private.
+        for (size_t at = 1; at != std::string::npos;) {
+            at = dir.find('/', at + 1);
+            std::string level = dir.substr(0, at);
+            if (mkdir(level.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
+                return 0;
+        }
+        if (stat(dir.c_str(), &st) != 0)
             return 0;
     }
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!S_ISDIR(st.st_mode))
         return 0;
     if (dir.size() + 1 > size)
         return static_cast<UINT>(dir.size() + 1);

@@ -7,11 +7,12 @@
 class CCmdTarget;
 typedef void (CCmdTarget::*AFX_PMSG)();
 
-enum class AfxSig { Void, Hcursor };
+enum class AfxSig { Void, Hcursor, Lwl };
 
 union AfxHandler {
     AFX_PMSG pfn;
     HCURSOR (CCmdTarget::*pfnHcursor)();
+    LRESULT (CCmdTarget::*pfnLwl)(WPARAM, LPARAM);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -59,3 +60,7 @@ protected:                                                                      
 #define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, AfxSig::Hcursor,                                                      \
      {.pfnHcursor = static_cast<HCURSOR (CCmdTarget::*)()>(&ThisClass::OnQueryDragIcon)}},
+#define ON_MESSAGE(message, memberFxn)                                                             \
+    {static_cast<UINT>(message), 0, 0, AfxSig::Lwl,                                                \
+     {.pfnLwl = static_cast<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(                              \
+          static_cast<LRESULT (ThisClass::*)(WPARAM, LPARAM)>(memberFxn))}},

@@ -80,6 +80,7 @@ constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return LPARAM((lo & 0xFF
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_CAPTURECHANGED 0x0215
+#define WM_APP 0x8000
 
 // List box, button and static messages and notifications.
 #define LB_ADDSTRING 0x0180

@@ -17,6 +17,8 @@ BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
     ON_BN_CLICKED(IDC_SUBFOLDERS, &CFlipDlg::OnSubfolders)
     ON_BN_CLICKED(IDC_REPORT, &CFlipDlg::WriteReport)
     ON_BN_CLICKED(IDC_ABOUT, &CFlipDlg::OnAbout)
+    ON_MESSAGE(WM_APP_LOG_LINE, &CFlipDlg::OnLogLine)
+    ON_MESSAGE(WM_APP_SHOW_REMAINING, &CFlipDlg::OnShowRemaining)
 END_MESSAGE_MAP()
 
 CFlipDlg::CFlipDlg(CWnd* parent)

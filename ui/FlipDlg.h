@@ -4,6 +4,10 @@
 #include "engine/RunState.h"
 #include "engine/platform.h"
 
+// The two reports a run's worker sends the dialog (see LogLine and ShowRemaining).
+constexpr UINT WM_APP_LOG_LINE = WM_APP + 1;
+constexpr UINT WM_APP_SHOW_REMAINING = WM_APP + 2;
+
 class CFlipDlg : public CDialog {
 public:
     explicit CFlipDlg(CWnd* parent = nullptr);
@@ -46,6 +50,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
+    LRESULT OnLogLine(WPARAM saveAndValidate, LPARAM text);
+    LRESULT OnShowRemaining(WPARAM, LPARAM count);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnSelectFiles();

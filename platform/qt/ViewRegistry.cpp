@@ -1,12 +1,16 @@
 #include "platform/qt/ViewRegistry.h"
 
 #include "platform/qt/Fonts.h"
+#include "platform/qt/ListBoxView.h"
 #include "platform/qt/PainterCanvas.h"
 #include "platform/qt/StaticView.h"
 #include "platform/qt/Views.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <utility>
 
 namespace platform::qt {
 
@@ -21,10 +25,32 @@ QWidget* makeView(WindowRecord* r)
         return new DialogView(r, r->parent ? ViewRegistry::widgetFor(r->parent) : nullptr);
     case WindowClass::Button: return makeButtonView(r, parent);
     case WindowClass::Edit: return new EditView(r, parent);
-    case WindowClass::ListBox: return makeListBoxView(r, parent);
+    case WindowClass::ListBox: return new ListBoxView(r, parent);
     case WindowClass::Static: return new StaticView(r, parent);
     }
     return nullptr;
+}
+
+// Repaints wait for the next frame, at most about 60 a second: a run that logs a line
+// per file would otherwise lay the list's text out again for every line.
+void scheduleRepaint(QWidget* w)
+{
+    static QList<QPointer<QWidget>> dirty;
+    static QTimer* frame = [] {
+        auto* timer = new QTimer(qApp);
+        timer->setSingleShot(true);
+        timer->setInterval(16);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            for (const QPointer<QWidget>& widget : std::exchange(dirty, {}))
+                if (widget)
+                    widget->update();
+        });
+        return timer;
+    }();
+    if (!dirty.contains(w))
+        dirty.append(w);
+    if (!frame->isActive())
+        frame->start();
 }
 
 void syncText(WindowRecord* r, QWidget* w)
@@ -38,7 +64,7 @@ void syncText(WindowRecord* r, QWidget* w)
         if (edit->text() != text)
             edit->setText(text);
     } else
-        w->update();
+        scheduleRepaint(w);
 }
 
 void syncCheck(WindowRecord* r, QWidget* w)
@@ -47,18 +73,6 @@ void syncCheck(WindowRecord* r, QWidget* w)
         button->setChecked(r->check == BST_CHECKED);
 }
 
-void syncItems(WindowRecord* r, QWidget* w, ViewAspect aspect, int index)
-{
-    auto* list = qobject_cast<QListWidget*>(w);
-    if (!list)
-        return;
-    if (aspect == ViewAspect::ItemInserted)
-        list->insertItem(index, QString::fromStdString(r->items[static_cast<size_t>(index)]));
-    else if (aspect == ViewAspect::ItemRemoved)
-        delete list->takeItem(index);
-    else
-        list->clear();
-}
 } // namespace
 
 QWidget* ViewRegistry::widgetFor(const WindowRecord* r) { return r ? static_cast<QWidget*>(r->view) : nullptr; }
@@ -109,7 +123,7 @@ void ViewRegistry::destroy(WindowRecord* r)
     w->deleteLater();
 }
 
-void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
+void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
 {
     QWidget* w = widgetFor(r);
     if (!w)
@@ -138,7 +152,7 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
     case ViewAspect::Check: syncCheck(r, w); break;
     case ViewAspect::ItemsReset:
     case ViewAspect::ItemInserted:
-    case ViewAspect::ItemRemoved: syncItems(r, w, aspect, index); break;
+    case ViewAspect::ItemRemoved: scheduleRepaint(w); break;
     case ViewAspect::Geometry:
         w->setGeometry(r->rect.left, r->rect.top, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
         break;
@@ -148,7 +162,7 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
             w->setWindowIcon(windowIcon(r->icons[ICON_BIG] ? r->icons[ICON_BIG] : r->icons[ICON_SMALL]));
         w->update();
         break;
-    case ViewAspect::Repaint: w->update(); break;
+    case ViewAspect::Repaint: scheduleRepaint(w); break;
     case ViewAspect::Focus: w->setFocus(Qt::OtherFocusReason); break;
     case ViewAspect::Capture:
         // Every mouse move reaches the capturing window, wherever the pointer is.

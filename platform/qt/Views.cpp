@@ -115,18 +115,4 @@ QWidget* makeButtonView(WindowRecord* r, QWidget* parent)
     return button;
 }
 
-QWidget* makeListBoxView(WindowRecord* r, QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setSelectionMode(r->style & LBS_NOSEL ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
-    list->setFrameShape(r->style & WS_BORDER ? QFrame::Box : QFrame::NoFrame);
-    list->setVerticalScrollBarPolicy(r->style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(r->style & WS_HSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setUniformItemSizes(true);
-    for (const std::string& item : r->items)
-        list->addItem(QString::fromStdString(item));
-    return list;
-}
-
 } // namespace platform::qt

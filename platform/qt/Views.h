@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -38,7 +37,6 @@ private:
 };
 
 QWidget* makeButtonView(WindowRecord* record, QWidget* parent);
-QWidget* makeListBoxView(WindowRecord* record, QWidget* parent);
 void applyDialogColours(QWidget* widget, bool systemColours);
 
 } // namespace platform::qt

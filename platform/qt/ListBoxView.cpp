@@ -1,0 +1,31 @@
+#include "platform/qt/ListBoxView.h"
+
+#include <QPainter>
+
+namespace platform::qt {
+
+ListBoxView::ListBoxView(WindowRecord* record, QWidget* parent) : QWidget(parent), m_record(record)
+{
+    // Lists keep the system's window colours.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+void ListBoxView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    int rowHeight = fontMetrics().height();
+    int y = 0;
+    for (const std::string& item : m_record->items) {
+        if (y >= height())
+            break;
+        painter.drawText(QRect(2, y, width() - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdString(item));
+        y += rowHeight;
+    }
+    if (m_record->style & WS_BORDER)
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace platform::qt
