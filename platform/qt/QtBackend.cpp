@@ -2,6 +2,7 @@
 
 #include "platform/WindowRecord.h"
 #include "platform/qt/Fonts.h"
+#include "platform/qt/UiCallQueue.h"
 #include "platform/qt/ViewRegistry.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 
 namespace platform::qt {
 
-QtBackend::QtBackend() : m_views(new ViewRegistry) {}
+QtBackend::QtBackend() : m_views(new ViewRegistry), m_calls(std::make_unique<UiCallQueue>(&m_dispatcher)) {}
 
 QtBackend::~QtBackend() { delete m_views; }
 
@@ -25,7 +26,7 @@ void QtBackend::runOnUiThread(const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(&m_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    m_calls->call(fn);
 }
 
 void QtBackend::postToUiThread(std::function<void()> fn)

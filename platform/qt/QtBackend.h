@@ -4,12 +4,14 @@
 
 #include <QHash>
 #include <QObject>
+#include <memory>
 
 class QEventLoop;
 
 namespace platform::qt {
 
 class ViewRegistry;
+class UiCallQueue;
 
 class QtBackend final : public Backend {
 public:
@@ -35,6 +37,7 @@ public:
 private:
     QObject m_dispatcher; // lives on the user-interface thread
     ViewRegistry* m_views;
+    std::unique_ptr<UiCallQueue> m_calls;
     QHash<WindowRecord*, QEventLoop*> m_modalLoops;
     bool m_busy = false;
 };
