@@ -129,17 +129,6 @@ protected:
         click(button);
         EXPECT_TRUE(acted);
     }
-
-    std::vector<std::string> targets()
-    {
-        std::vector<std::string> entries;
-        for (int i = 0; i < g_targetList.GetCount(); ++i) {
-            CString entry;
-            g_targetList.GetText(i, entry);
-            entries.push_back(entry.str());
-        }
-        return entries;
-    }
 };
 
 TEST_F(ChooserTest, TypedNamesAreTakenAlsoWhenTheyDoNotExist)
@@ -154,7 +143,7 @@ TEST_F(ChooserTest, TypedNamesAreTakenAlsoWhenTheyDoNotExist)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         chooseWith([&](QFileDialog* dialog) { return typeName(dialog, row.typed); });
-        EXPECT_EQ(targets(), row.expected);
+        EXPECT_EQ(targetEntries(), row.expected);
         EXPECT_EQ(g_itemCount, static_cast<int>(row.expected.size()));
         EXPECT_TRUE(boxes.empty());
     }
@@ -168,14 +157,14 @@ TEST_F(ChooserTest, SeveralFilesArePickedInTheView)
         clickEntry(view, entryNamed(view, "c"), Qt::ControlModifier);
         return true;
     });
-    EXPECT_EQ(targets(), (std::vector<std::string>{path("a"), path("c")}));
+    EXPECT_EQ(targetEntries(), (std::vector<std::string>{path("a"), path("c")}));
     EXPECT_EQ(g_itemCount, 2);
 }
 
 TEST_F(ChooserTest, AFolderIsChosenInTheFolderBrowser)
 {
     chooseWith([&](QFileDialog* dialog) { return typeName(dialog, "c folder"); }, IDC_SELECT_FOLDER);
-    EXPECT_EQ(targets(), std::vector<std::string>{path("c folder")});
+    EXPECT_EQ(targetEntries(), std::vector<std::string>{path("c folder")});
     EXPECT_STREQ(g_folderPath, path("c folder").c_str());
     EXPECT_EQ(g_targetKind, TARGET_FOLDER);
 }

@@ -19,16 +19,6 @@ namespace {
 
 const char kRunPrompt[] = "按下\"前翻\"或者\"后翻\"开始运行,直至完成前切勿中断!";
 
-std::vector<std::string> targets()
-{
-    std::vector<std::string> entries;
-    for (int i = 0; i < g_targetList.GetCount(); ++i) {
-        CString entry;
-        g_targetList.GetText(i, entry);
-        entries.push_back(entry.str());
-    }
-    return entries;
-}
 
 } // namespace
 
@@ -60,7 +50,7 @@ TEST_F(CommandsTest, ChosenFilesAreListedInOrderAndLoggedNewestFirst)
     EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
     EXPECT_EQ(g_targetKind, TARGET_FILES);
     EXPECT_EQ(g_itemCount, 3);
-    EXPECT_EQ(targets(), (std::vector<std::string>{"/d/a", "/d/b", "/d/c"}));
+    EXPECT_EQ(targetEntries(), (std::vector<std::string>{"/d/a", "/d/b", "/d/c"}));
     EXPECT_EQ(g_selectedPath.str(), "/d/c");
     EXPECT_EQ(messageLines(), (std::vector<std::string>{kRunPrompt, "/d/c", "/d/b", "/d/a"}));
     EXPECT_EQ(dialog().m_logText.str(), kRunPrompt);
@@ -76,7 +66,7 @@ TEST_F(CommandsTest, ASelectionOfAnySizeIsTakenWhole)
     filesToChoose = many;
     click(IDC_SELECT_FILES);
     EXPECT_EQ(g_itemCount, 300);
-    EXPECT_EQ(targets(), many);
+    EXPECT_EQ(targetEntries(), many);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -84,14 +74,14 @@ TEST_F(CommandsTest, CancelledFileChooserEmptiesTheTargetsAfterAFolder)
 {
     folderToChoose = path("");
     click(IDC_SELECT_FOLDER);
-    ASSERT_EQ(targets().size(), 1u);
+    ASSERT_EQ(targetEntries().size(), 1u);
 
     filesToChoose = std::nullopt;
     click(IDC_SELECT_FILES);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "你没有选择文件");
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
-    EXPECT_TRUE(targets().empty());
+    EXPECT_TRUE(targetEntries().empty());
     EXPECT_EQ(g_targetKind, TARGET_FILES);
     EXPECT_EQ(g_itemCount, 0);
     ASSERT_FALSE(messageLines().empty());
@@ -123,7 +113,7 @@ TEST_F(CommandsTest, ChosenFolderIsTheOneTarget)
         EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
         EXPECT_EQ(g_targetKind, TARGET_FOLDER);
         EXPECT_EQ(g_itemCount, 1);
-        EXPECT_EQ(targets(), std::vector<std::string>{row.chosen});
+        EXPECT_EQ(targetEntries(), std::vector<std::string>{row.chosen});
         EXPECT_STREQ(g_folderPath, row.chosen.c_str());
         ASSERT_GE(messageLines().size(), 2u);
         EXPECT_EQ(messageLines()[0], kRunPrompt);
@@ -157,7 +147,7 @@ TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
             EXPECT_STREQ(g_folderPath, "");
         }
         EXPECT_EQ(g_startDir, startDir);
-        EXPECT_TRUE(targets().empty());
+        EXPECT_TRUE(targetEntries().empty());
         EXPECT_EQ(g_targetKind, TARGET_FOLDER);
         EXPECT_EQ(g_itemCount, 1);
         EXPECT_EQ(messageLines(), linesBefore);

@@ -170,16 +170,11 @@ TEST_F(RotateTest, WhatIsNoPlainFileIsRefusedLikeAShortOneInBothDirections)
 {
     const std::string earlier = "the last result";
     writeTempFile(earlier);
-    std::string folder = path("folder");
-    mkdir(folder.c_str(), 0500);
-    std::string fifo = path("fifo");
-    mkfifo(fifo.c_str(), 0440);
-    std::string socketPath = path("socket");
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    NonPlainFiles made;
+    makeNonPlainFiles(made);
+    const std::string& folder = made.folder;
+    const std::string& fifo = made.fifo;
+    const std::string& socketPath = made.socket;
 
     for (const std::string& target : {folder, fifo, socketPath, std::string("/dev/null"), tempFilePath()}) {
         for (bool forward : {true, false}) {
@@ -193,7 +188,6 @@ TEST_F(RotateTest, WhatIsNoPlainFileIsRefusedLikeAShortOneInBothDirections)
             }
         }
     }
-    close(listener);
     EXPECT_TRUE(counts.empty());
 }
 

@@ -115,6 +115,17 @@ std::vector<std::string> FlipTest::messageLines() const
     return lines;
 }
 
+std::vector<std::string> FlipTest::targetEntries()
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < g_targetList.GetCount(); ++i) {
+        CString entry;
+        g_targetList.GetText(i, entry);
+        entries.push_back(entry.str());
+    }
+    return entries;
+}
+
 std::string FlipTest::controlText(int id) const
 {
     CString text;

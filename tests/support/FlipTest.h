@@ -36,6 +36,7 @@ protected:
     static bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 20000);
 
     std::vector<std::string> messageLines() const; // top down
+    static std::vector<std::string> targetEntries(); // the target list, in order
     // The texts of the boxes a child process showed (see runChildTest), in order.
     static std::vector<std::string> childBoxes(const std::string& logPath);
     std::string controlText(int id) const;

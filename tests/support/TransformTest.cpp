@@ -1,5 +1,10 @@
 #include "TransformTest.h"
 
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -62,4 +67,24 @@ std::string currentTestName()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+TransformTest::NonPlainFiles::~NonPlainFiles()
+{
+    if (listener >= 0)
+        close(listener);
+}
+
+void TransformTest::makeNonPlainFiles(NonPlainFiles& made)
+{
+    made.folder = path("folder");
+    mkdir(made.folder.c_str(), 0500);
+    made.fifo = path("fifo");
+    mkfifo(made.fifo.c_str(), 0440);
+    made.socket = path("socket");
+    made.listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", made.socket.c_str());
+    ASSERT_EQ(bind(made.listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 }

@@ -21,6 +21,15 @@ protected:
     // A file of this content and mode at path("name").
     std::string makeFile(const std::string& name, const std::string& content, mode_t mode = 0644);
     void writeTempFile(const std::string& content); // as an earlier transform left it
+
+    // Things at a path that are no plain file: a folder, a FIFO and a listening socket
+    // in the test's folder (the socket closes with the object).
+    struct NonPlainFiles {
+        std::string folder, fifo, socket;
+        int listener = -1;
+        ~NonPlainFiles();
+    };
+    void makeNonPlainFiles(NonPlainFiles& made);
     // What a child scenario was given in its environment; empty when unset.
     static std::string env(const char* name);
 
