@@ -40,6 +40,20 @@ bool IsSameFile(const crt::FileIdentity& identity, std::FILE* stream)
     return crt::fileIdentity(stream, &other) && other.device == identity.device && other.inode == identity.inode;
 }
 
+// Opens the file for reading, or ends the program when it cannot; what turns out to be
+// no plain file once open is refused like a short one, and nothing is returned.
+Stream OpenToRead(const CString& path, const std::optional<std::string>& tempPath, AttributeGuard& attributes)
+{
+    Stream file(crt::fopen(path, "rb"));
+    if (!file)
+        EndProgram(attributes, kReadFailedEnding);
+    if (!IsTransformTarget(file.get(), tempPath)) {
+        RefuseTooShort(path);
+        return nullptr;
+    }
+    return file;
+}
+
 // Opens the temp file, or ends the program with the given message.
 void OpenTemp(std::optional<TempFile>& temp, const std::optional<std::string>& tempPath, AttributeGuard& attributes,
               const char* ending)
@@ -77,13 +91,9 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     if (tempPath)
         LogLine(kAllWellLine, TRUE);
 
-    Stream file(crt::fopen(path, "rb"));
+    Stream file = OpenToRead(path, tempPath, attributes);
     if (!file)
-        EndProgram(attributes, kReadFailedEnding);
-    if (!IsTransformTarget(file.get(), tempPath)) {
-        RefuseTooShort(path);
         return;
-    }
     std::optional<TempFile> temp;
     OpenTemp(temp, tempPath, attributes, kForwardTempEnding);
 
@@ -111,13 +121,9 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
         return;
     }
 
-    Stream file(crt::fopen(path, "rb"));
+    Stream file = OpenToRead(path, tempPath, attributes);
     if (!file)
-        EndProgram(attributes, kReadFailedEnding);
-    if (!IsTransformTarget(file.get(), tempPath)) {
-        RefuseTooShort(path);
         return;
-    }
     const int64_t length = MeasureLength(path);
     std::optional<TempFile> temp;
     OpenTemp(temp, tempPath, attributes, kBackwardTempEnding);
