@@ -16,6 +16,7 @@ public:
     // Writes the saved word back; later calls do nothing. The fatal endings call it
     // themselves, since nothing unwinds past the program's exit.
     void Restore();
+    DWORD Saved() const { return m_saved; }
 
 private:
     std::string m_path;

@@ -21,6 +21,7 @@ BlockCopyResult CopyBlocks(std::FILE* source, TempFile& temp, int64_t limit, con
 {
     uint8_t* buffer = blockBuffer();
     BlockCopyResult result;
+    temp.TakeFrom(source);
     while (result.copied < limit && !temp.Failed()) {
         size_t wanted = static_cast<size_t>(std::min<int64_t>(limit - result.copied, kBlockSize));
         size_t got = std::fread(buffer, 1, wanted, source);

@@ -20,5 +20,6 @@ struct BlockCopyResult {
 inline constexpr int64_t kToTheEnd = std::numeric_limits<int64_t>::max();
 
 // Copies up to limit bytes from the source's position, stopping early at its end or
-// at the first failed write into the temp file. Nothing is copied when limit <= 0.
+// at the first failed write into the temp file. Nothing is copied when limit <= 0, or
+// when the disk has no room for the whole source (see TempFile::TakeFrom).
 BlockCopyResult CopyBlocks(std::FILE* source, TempFile& temp, int64_t limit, const BlockVisitor& visit = nullptr);

@@ -105,7 +105,7 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     file.reset();
 
     bool changed = tail.readFailed || head.readFailed || temp->Written() != length;
-    CopyBackIfComplete(path, *temp, changed);
+    CopyBackIfComplete(path, *temp, changed, &attributes);
 }
 
 void CFlipDlg::RotateFileBackward(CString path, int rounds)
@@ -164,5 +164,5 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
     // whether the file grew while it was read.
     bool changed = replaced || tail.readFailed || head.readFailed || temp->Written() != length ||
                    MeasureLength(path) != length;
-    CopyBackIfComplete(path, *temp, changed);
+    CopyBackIfComplete(path, *temp, changed, &attributes);
 }

@@ -54,11 +54,10 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     bool changed = copy.readFailed || copy.copied != length || std::fgetc(file.get()) != EOF;
     file.reset();
 
-    if (!CopyBackIfComplete(path, *temp, changed))
+    if (!CopyBackIfComplete(path, *temp, changed, &attributes))
         return;
-    int resize = _open(path, _O_WRONLY);
-    _chsize(resize, dialog.m_fileLength);
-    _close(resize);
+    // Only a complete result is copied back, and the copy leaves the file at the temp
+    // file's length, which is the measured one: there is no length left to set.
     dialog.m_fileLength = 0;
 }
 

@@ -1,5 +1,11 @@
 #include "engine/TempFile.h"
 
+#include "engine/Recovery.h"
+#include "ui/FlipDlg.h"
+
+#include <algorithm>
+#include <zlib.h>
+
 std::optional<std::string> TempFile::LookUpPath()
 {
     char directory[MAX_PATH];
@@ -29,13 +35,55 @@ bool TempFile::Open()
         m_stream = nullptr;
         return false;
     }
+    PendingCopyResult pending = FinishPendingCopy(m_path);
+    if (pending.outcome != PendingCopy::None)
+        ReportPendingCopy(pending, m_path, dynamic_cast<CFlipDlg*>(AfxGetApp()->GetMainWnd()));
+    if (pending.outcome == PendingCopy::Mismatch || pending.outcome == PendingCopy::CopyFailed) {
+        // The temp file may be the only complete copy of that file: leave it alone.
+        std::fclose(m_stream);
+        m_stream = nullptr;
+        return false;
+    }
     return true;
+}
+
+bool TempFile::TakeFrom(std::FILE* source)
+{
+    crt::FileIdentity identity;
+    if (!crt::fileIdentity(source, &identity)) {
+        m_mixedSources = true;
+        return !m_failed;
+    }
+    if (!m_source) {
+        m_source = identity;
+        if (m_written == 0 && m_stream) {
+            uint64_t available = 0;
+            std::string folder = m_path.substr(0, m_path.rfind('/'));
+            int64_t needed = _filelength(fileno(source));
+            int64_t old = std::max<int64_t>(_filelength(fileno(m_stream)), 0);
+            // When the filesystem cannot say, the writes themselves will.
+            if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) && needed > old &&
+                static_cast<uint64_t>(needed - old) > available)
+                m_failed = true;
+        }
+    } else if (m_source->device != identity.device || m_source->inode != identity.inode) {
+        m_mixedSources = true;
+    }
+    return !m_failed;
+}
+
+bool TempFile::IsResultOf(const char* target) const
+{
+    crt::FileIdentity identity;
+    return m_source && !m_mixedSources && crt::fileIdentity(target, &identity) && identity.device == m_source->device &&
+           identity.inode == m_source->inode;
 }
 
 bool TempFile::Write(const void* data, size_t size)
 {
     if (!m_failed && m_stream && std::fwrite(data, 1, size, m_stream) == size) {
         m_written += static_cast<int64_t>(size);
+        m_crc = static_cast<uint32_t>(crc32_z(m_crc, static_cast<const Bytef*>(data), size));
         return true;
     }
     m_failed = true;
@@ -67,9 +115,17 @@ bool TempFile::Finish()
     return !m_failed;
 }
 
+bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes) const
+{
+    return WriteRecord(RecordPathFor(m_path), {target, m_written, m_crc, savedAttributes});
+}
+
 bool TempFile::CopyOver(const char* target) const
 {
-    return CopyFileA(m_path.c_str(), target, FALSE) != FALSE;
+    // The copy sets the target's length too, so the record can go as soon as it is done.
+    bool copied = CopyFileA(m_path.c_str(), target, FALSE) != FALSE;
+    std::remove(RecordPathFor(m_path).c_str());
+    return copied;
 }
 
 bool IsTransformTarget(const crt::FileIdentity& target, const std::optional<std::string>& tempPath)

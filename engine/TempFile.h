@@ -20,8 +20,16 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Creates or empties the file once the lock is held; false when it cannot.
+    // Creates or empties the file once the lock is held; false when it cannot. A copy
+    // back that another program left half done is finished first; while it cannot be,
+    // the file is not written over.
     bool Open();
+    // Called before bytes of a file are written: the first file must fit on the disk
+    // (an earlier result is written over in place, so its length counts as room), or the
+    // temp file fails as a full disk would. A later file other than the first is noted.
+    bool TakeFrom(std::FILE* source);
+    // The result was read from this path's file alone, and it is still there.
+    bool IsResultOf(const char* target) const;
     // A failed or short write is remembered: nothing written after it counts.
     bool Write(const void* data, size_t size);
     bool Flush();
@@ -33,9 +41,14 @@ public:
 
     bool Failed() const { return m_failed; }
     int64_t Written() const { return m_written; }
+    uint32_t Checksum() const { return m_crc; } // zlib's crc32 of what was written
     const std::string& Path() const { return m_path; }
 
-    // Replaces the target's content by the temp file's; false when that failed.
+    // A record of the copy back to come, so that a program killed during it can be
+    // finished at the next start; false when it cannot be written.
+    bool RecordCopyBack(const char* target, DWORD savedAttributes) const;
+    // Replaces the target's content by the temp file's, then drops the record; false
+    // when the copy failed.
     bool CopyOver(const char* target) const;
 
 private:
@@ -44,6 +57,9 @@ private:
     int m_lock = -1;
     bool m_failed = false;
     int64_t m_written = 0;
+    uint32_t m_crc = 0;
+    std::optional<crt::FileIdentity> m_source;
+    bool m_mixedSources = false;
 };
 
 // A transform rewrites regular files only, and never the temp file itself.

@@ -15,14 +15,20 @@ void ShowPathMessage(const char* format, const CString& path)
     AfxMessageBox(text, MB_OK);
 }
 
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged)
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, const AttributeGuard* attributes)
 {
     if (!temp.Finish()) {
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
     }
-    if (fileChanged) {
+    // Deleted or replaced since it was read: whatever is at the path now is not the
+    // file the result belongs to.
+    if (fileChanged || !temp.IsResultOf(path)) {
         ShowPathMessage(kFileBusyMessage, path);
+        return false;
+    }
+    if (!temp.RecordCopyBack(path, attributes ? attributes->Saved() : INVALID_FILE_ATTRIBUTES)) {
+        AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
     }
     if (!temp.CopyOver(path)) {

@@ -2,6 +2,7 @@
 // copying a complete result back over the file.
 #pragma once
 
+#include "engine/AttributeGuard.h"
 #include "engine/TempFile.h"
 #include "engine/platform.h"
 
@@ -29,5 +30,7 @@ void ShowPathMessage(const char* format, const CString& path);
 
 // Copies the temp file over the file when it was written, flushed and closed
 // completely and the file did not change while it was read; otherwise, and when the
-// copy fails, says so. True when the file has its new content.
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged);
+// copy fails, says so. The copy is recorded first, with the file's saved attribute
+// word, so that it can be finished at the next start should the program die during it.
+// True when the file has its new content.
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, const AttributeGuard* attributes = nullptr);

@@ -57,6 +57,10 @@ struct FileIdentity {
 bool fileIdentity(std::FILE* stream, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
 
+// GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
+// never made here, so a program that only looks for what it left behind changes nothing.
+unsigned int findWindowsDirectory(char* buffer, unsigned int size);
+
 // Ends the process with this status after flushing streams. Called on a worker thread,
 // the exit is carried out by the user-interface thread and the caller never resumes.
 [[noreturn]] void exit(int status);

@@ -268,6 +268,8 @@ DWORD GetFileAttributesA(LPCSTR path);
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists);
+// Bytes free to this user, in all, and free in all on the folder's filesystem; any may be null.
+BOOL GetDiskFreeSpaceExA(LPCSTR directory, uint64_t* freeBytesAvailable, uint64_t* totalBytes, uint64_t* totalFreeBytes);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // Starting other programs. Both go through the layer's launch seam.

@@ -25,6 +25,8 @@ public:
     void RunForward();
     void RunBackward();
     void WriteReport();
+    // At start-up: finishes a copy back that an earlier program was killed during.
+    void RecoverInterruptedCopy();
 
     // Reporting operations: a line at the top of the message list followed by a data
     // exchange in the given direction, and the remaining count.

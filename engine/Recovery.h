@@ -1,0 +1,47 @@
+// A copy back that a killed or crashed program left half done. Before the temp file is
+// copied over a target, a record next to it names the target, the result's length and
+// checksum and the target's saved attribute word; it goes once the copy is complete.
+// A record found later means the target may be half written while the temp file still
+// holds its complete new content, so the copy is finished before anything else uses
+// the temp file.
+#pragma once
+
+#include "engine/platform.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CFlipDlg;
+
+struct RecoveryRecord {
+    std::string target; // any bytes, newlines included
+    int64_t length = 0;
+    uint32_t crc = 0; // zlib's crc32 of the temp file's content
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+};
+
+std::string RecordPathFor(const std::string& tempPath);
+// Written to a new file and renamed over the old one, so a reader sees all or nothing.
+bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record);
+std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath);
+bool RecordExists(const std::string& recordPath);
+
+enum class PendingCopy {
+    None,       // no record
+    Completed,  // the target has its complete new content again
+    Mismatch,   // the temp file is not what the record describes: both left as they are
+    CopyFailed, // the temp file matches but writing the target failed: the record stays
+};
+
+struct PendingCopyResult {
+    PendingCopy outcome = PendingCopy::None;
+    std::string target;
+};
+
+// Finishes the copy that the record next to the temp file describes. The caller holds
+// the temp file's lock.
+PendingCopyResult FinishPendingCopy(const std::string& tempPath);
+// Tells the user what FinishPendingCopy did: a line in the dialog's message list when
+// the file was completed, a message box otherwise.
+void ReportPendingCopy(const PendingCopyResult& result, const std::string& tempPath, CFlipDlg* dialog);
