@@ -84,6 +84,7 @@ double timeOnWorker(const std::function<void()>& work)
 
 double timeCopyFloor(const std::vector<std::string>& files, const std::string& stateDir)
 {
+    // Kept between runs: the temp file is also written over, not made anew.
     std::string copy = stateDir + "/floor.dat";
     double seconds = timeOnWorker([&] {
         for (const std::string& file : files)
@@ -92,7 +93,6 @@ double timeCopyFloor(const std::vector<std::string>& files, const std::string& s
                 std::exit(1);
             }
     });
-    std::remove(copy.c_str());
     return seconds;
 }
 

@@ -62,7 +62,9 @@ BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
         else
             copied += n;
     }
-    if (ok)
+    // Cutting to the length the file already has would still write its metadata.
+    struct stat written;
+    if (ok && (fstat(out, &written) != 0 || written.st_size != copied))
         ok = ftruncate(out, copied) == 0;
     if (out >= 0 && close(out) != 0)
         ok = false;

@@ -17,8 +17,9 @@ void ListBoxView::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Text));
     int rowHeight = fontMetrics().height();
     int y = 0;
+    // Only whole rows show, as in a list of integral height; the first always does.
     for (const std::string& item : m_record->items) {
-        if (y >= height())
+        if (y > 0 && y + rowHeight > height())
             break;
         painter.drawText(QRect(2, y, width() - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdString(item));
