@@ -106,8 +106,9 @@ bool TempFile::Finish()
 {
     if (!m_stream)
         return !m_failed;
-    bool flushed = Flush();
-    if (_chsize(fileno(m_stream), m_written) != 0 || !flushed)
+    // A failed result is never copied back, so it is not cut either: a file refused
+    // for want of room leaves the earlier result as it was.
+    if (Flush() && _chsize(fileno(m_stream), m_written) != 0)
         m_failed = true;
     if (std::fclose(m_stream) != 0)
         m_failed = true;

@@ -18,8 +18,10 @@ bool isChildScenario(const std::string& testName)
     return scenario && testName == scenario;
 }
 
-ChildResult runChildTest(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
-                         int timeoutSeconds)
+namespace {
+
+ChildResult runChild(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
+                     std::chrono::microseconds timeout, const std::function<bool()>& killWhen)
 {
     ChildResult result;
     char errorsTemplate[] = "/tmp/flip-child-errors-XXXXXX";
@@ -40,17 +42,20 @@ ChildResult runChildTest(const std::string& testName, const std::vector<std::pai
         execve(self, argv, environ);
         _exit(127);
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto end = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
+        bool killNow = killWhen && killWhen();
+        if (killNow || std::chrono::steady_clock::now() > end) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             close(errorsFd);
             unlink(errorsTemplate);
+            result.killed = killNow;
             return result;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A kill at a chosen moment needs a finer wait than a time-out does.
+        std::this_thread::sleep_for(killWhen ? std::chrono::microseconds(50) : std::chrono::milliseconds(10));
     }
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : -1;
@@ -61,4 +66,25 @@ ChildResult runChildTest(const std::string& testName, const std::vector<std::pai
     close(errorsFd);
     unlink(errorsTemplate);
     return result;
+}
+
+} // namespace
+
+ChildResult runChildTest(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
+                         int timeoutSeconds)
+{
+    return runChild(testName, environment, std::chrono::seconds(timeoutSeconds), nullptr);
+}
+
+ChildResult runChildTestKilledAfter(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
+                                    std::chrono::microseconds delay)
+{
+    auto end = std::chrono::steady_clock::now() + delay;
+    return runChild(testName, environment, std::chrono::seconds(60), [end] { return std::chrono::steady_clock::now() >= end; });
+}
+
+ChildResult runChildTestKilledWhen(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
+                                   const std::function<bool()>& condition, int timeoutSeconds)
+{
+    return runChild(testName, environment, std::chrono::seconds(timeoutSeconds), condition);
 }

@@ -18,10 +18,15 @@ namespace fs = std::filesystem;
 
 void FlipTest::SetUp()
 {
-    char pattern[] = "/tmp/flip-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // A child process may be given a parent folder for its own and a state directory
+    // to share (FLIP_TEST_ROOT, FLIP_SHARED_STATE), so its parent can clean up after a
+    // kill and see what it left.
+    const char* root = std::getenv("FLIP_TEST_ROOT");
+    std::string pattern = std::string(root ? root : "/tmp") + "/flip-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = pattern;
-    setenv("XDG_STATE_HOME", (m_dir + "/state").c_str(), 1);
+    const char* sharedState = std::getenv("FLIP_SHARED_STATE");
+    setenv("XDG_STATE_HOME", sharedState ? sharedState : (m_dir + "/state").c_str(), 1);
     char cwd[4096];
     m_previousDir = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
     ASSERT_EQ(chdir(m_dir.c_str()), 0);

@@ -1,0 +1,345 @@
+// A program killed while it copies a result back: the record it leaves, the next start
+// that finishes the copy, a program already running that finishes it before using the
+// temp file, and a temp file that does not match its record. Then real kills: one
+// during the copy back, and fifty at random moments of whole folder runs.
+#include "ChildRun.h"
+#include "RunTest.h"
+#include "TransformTest.h"
+
+#include "engine/Recovery.h"
+#include "res/resource.h"
+#include "ui/FlipApp.h"
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shifted(std::string bytes, int shift)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
+    return bytes;
+}
+
+uint32_t crcOf(const std::string& bytes)
+{
+    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::string completedLine(const std::string& target) { return "上次中断的文件" + target + "已恢复完整"; }
+
+} // namespace
+
+class RecoveryTest : public TransformTest {
+protected:
+    std::string recordPath() const { return stateDir() + "/wintemp.rec"; }
+
+    // What a program killed half-way through copying newContent over target leaves:
+    // the complete result in the temp file, its record, the target half written with
+    // its attribute word cleared.
+    void leaveInterruptedCopy(const std::string& target, const std::string& oldContent, const std::string& newContent,
+                              mode_t mode)
+    {
+        makeFile(fs::path(target).filename().string(), oldContent, mode);
+        DWORD saved = GetFileAttributesA(target.c_str());
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        writeTempFile(newContent);
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), crcOf(newContent), saved}));
+        std::string half = newContent.substr(0, newContent.size() / 2) + oldContent.substr(newContent.size() / 2);
+        writeFile(target, half);
+    }
+
+    // A fresh start of the program: a new main dialog, initialised as start-up does it.
+    std::vector<std::string> startAgain()
+    {
+        CFlipDlg fresh;
+        EXPECT_TRUE(fresh.Create(IDD_MAIN));
+        std::vector<std::string> lines;
+        for (int i = 0; i < fresh.m_messageList.GetCount(); ++i) {
+            CString line;
+            fresh.m_messageList.GetText(i, line);
+            lines.push_back(line.str());
+        }
+        fresh.DestroyWindow();
+        theApp.m_pMainWnd = &dialog();
+        return lines;
+    }
+
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
+{
+    const std::string paths[] = {"/plain", "/with\nnew\nlines\n", std::string("/bad\xff\xfe utf-8 %s\n7\n"),
+                                 "/" + std::string(4000, 'x')};
+    fs::create_directories(stateDir());
+    for (const std::string& target : paths) {
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, 1234567890123, 0xdeadbeef, 0x1a4}));
+        std::optional<RecoveryRecord> back = ReadRecord(recordPath());
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->target, target);
+        EXPECT_EQ(back->length, 1234567890123);
+        EXPECT_EQ(back->crc, 0xdeadbeefu);
+        EXPECT_EQ(back->attributes, 0x1a4u);
+        EXPECT_FALSE(exists(recordPath() + ".new"));
+    }
+    std::string whole = readFile(recordPath());
+    for (size_t cut : {size_t(0), size_t(5), whole.size() - 2, whole.size() - 1}) {
+        writeFile(recordPath(), whole.substr(0, cut));
+        EXPECT_FALSE(ReadRecord(recordPath()).has_value()) << "cut at " << cut;
+    }
+    writeFile(recordPath(), whole + "x");
+    EXPECT_FALSE(ReadRecord(recordPath()).has_value());
+}
+
+TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
+{
+    const std::string oldContent = randomBytes(3 << 20, 1);
+    const std::string newContent = shifted(oldContent, 5);
+    const std::string names[] = {"plain.bin", "line\nbreak", std::string("bytes\xff\xc3(")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string target = path(name);
+        leaveInterruptedCopy(target, oldContent, newContent, 0444);
+        boxes.clear();
+
+        std::vector<std::string> lines = startAgain();
+
+        EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(readFile(target) == newContent);
+        EXPECT_EQ(modeOf(target), 0444u);
+        EXPECT_FALSE(exists(recordPath()));
+        EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
+    }
+}
+
+TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
+{
+    const std::string oldContent = randomBytes(100000, 2);
+    const std::string newContent = shifted(oldContent, 3);
+    std::string target = path("target");
+    struct Row {
+        const char* name;
+        std::function<void()> spoil;
+    } rows[] = {
+        {"one byte changed", [&] { writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1)); }},
+        {"shorter", [&] { writeFile(tempFilePath(), newContent.substr(1)); }},
+        {"a record that is not whole", [&] { writeFile(recordPath(), readFile(recordPath()).substr(0, 30)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        leaveInterruptedCopy(target, oldContent, newContent, 0644);
+        row.spoil();
+        const std::string temp = readFile(tempFilePath()), record = readFile(recordPath()), half = readFile(target);
+        boxes.clear();
+
+        std::vector<std::string> lines = startAgain();
+
+        EXPECT_TRUE(lines.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
+        EXPECT_NE(boxes[0].text.find(tempFilePath()), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(std::string(row.name) == "a record that is not whole" ? recordPath() : target),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_TRUE(readFile(tempFilePath()) == temp);
+        EXPECT_TRUE(readFile(recordPath()) == record);
+        EXPECT_TRUE(readFile(target) == half);
+
+        // A transform in this program does not write over the temp file either.
+        std::string other = makeFile("other", "other");
+        boxes.clear();
+        dialog().ShiftFileForward(other.c_str(), 1);
+        EXPECT_EQ(readFile(other), "other");
+        EXPECT_TRUE(readFile(tempFilePath()) == temp);
+        EXPECT_TRUE(readFile(recordPath()) == record);
+        EXPECT_GE(boxes.size(), 1u);
+        ::unlink(recordPath().c_str());
+    }
+}
+
+// Another flip was killed during a copy back while this one was already running: its
+// next transform finishes that copy before it writes the temp file.
+TEST_F(RecoveryTest, ARunningProgramFinishesAnotherOnesCopyBeforeItUsesTheTempFile)
+{
+    const std::string oldContent = randomBytes(2 << 20, 4);
+    const std::string newContent = shifted(oldContent, 7);
+    std::string target = path("theirs");
+    leaveInterruptedCopy(target, oldContent, newContent, 0400);
+    std::string mine = makeFile("mine", "abc");
+    std::vector<std::string> logged;
+    onLogLine = [&](const std::string& line) { logged.push_back(line); };
+
+    dialog().ShiftFileForward(mine.c_str(), 1);
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(logged, std::vector<std::string>{completedLine(target)});
+    EXPECT_TRUE(readFile(target) == newContent);
+    EXPECT_EQ(modeOf(target), 0400u);
+    EXPECT_EQ(readFile(mine), "bcd");
+    EXPECT_FALSE(exists(recordPath()));
+}
+
+TEST_F(RecoveryTest, NoRecordIsLeftAfterAnyTransformAndNoStateDirectoryIsMadeAtStart)
+{
+    EXPECT_FALSE(exists(stateDir())) << "start-up only looks";
+    std::string file = makeFile("f", randomBytes(5000, 6));
+    dialog().ShiftFileForward(file.c_str(), 3);
+    dialog().RotateFileForward(file.c_str(), 3);
+    dialog().RotateFileBackward(file.c_str(), 3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(exists(tempFilePath()));
+    EXPECT_FALSE(exists(recordPath()));
+    EXPECT_FALSE(exists(recordPath() + ".new"));
+}
+
+// Runs through the real driver in a child process, which a test kills.
+class KilledRunTest : public RunTest {
+protected:
+    // The child: a forward run over the folder it is given, in the shared state directory.
+    void runForwardIfChild(const char* rounds)
+    {
+        setTargets({std::getenv("FLIP_TEST_FOLDER")}, TARGET_FOLDER);
+        setRounds(rounds);
+        ASSERT_TRUE(run(IDC_FORWARD));
+    }
+
+    std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& folder)
+    {
+        return {{"FLIP_TEST_FOLDER", folder}, {"FLIP_SHARED_STATE", path("shared")}, {"FLIP_TEST_ROOT", path("children")}};
+    }
+
+    std::string sharedRecord() { return path("shared/flip/wintemp.rec"); }
+
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        fs::create_directories(path("children"));
+        fs::create_directories(path("shared"));
+    }
+};
+
+// A fresh start in a child process: the fixture builds and initialises the main dialog,
+// which is where the recovery runs.
+TEST_F(KilledRunTest, FreshStart) {}
+
+TEST_F(KilledRunTest, KilledDuringTheCopyBackTheNextStartCompletesTheFile)
+{
+    if (isChildScenario(currentTestName())) {
+        runForwardIfChild("5");
+        return;
+    }
+    const std::string content = randomBytes(48 << 20, 9);
+    std::string folder = path("big");
+    fs::create_directories(folder);
+    std::string file = folder + "/file";
+    int caught = 0;
+    for (int attempt = 0; attempt < 5 && caught == 0; ++attempt) {
+        writeFile(file, content);
+        std::string record = sharedRecord();
+        ChildResult child =
+            runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return exists(record); });
+        if (!child.killed)
+            continue;
+        ++caught;
+        ASSERT_TRUE(exists(record));
+        ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));
+        EXPECT_EQ(start.status, 0) << start.errors;
+        EXPECT_FALSE(exists(record));
+        EXPECT_TRUE(readFile(file) == shifted(content, 5));
+    }
+    EXPECT_EQ(caught, 1) << "the copy back was never caught";
+}
+
+// Fifty forward runs over 200 files, each killed at a random moment and followed by a
+// fresh start. Every file is checked after each round: its bytes differ from the
+// original by one constant, which must be the shift of the forward runs it has had so
+// far, or of one more.
+TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
+{
+    if (isChildScenario(currentTestName())) {
+        runForwardIfChild("7");
+        return;
+    }
+    constexpr int kShift = 7; // odd, so 7k mod 256 names k for every k < 256
+    std::mt19937 random(20261211);
+    std::string folder = path("tree");
+    fs::create_directories(folder + "/sub/deeper");
+    struct Tracked {
+        std::string path, original;
+        int runs = 0;
+    };
+    std::vector<Tracked> files;
+    for (int i = 0; i < 200; ++i) {
+        // Mostly small files, some of a few blocks, and a few of 1 to 8 MiB.
+        static constexpr size_t kLarge[] = {1 << 20, 2 << 20, 4 << 20, 8 << 20, 1 << 20, 3 << 20};
+        size_t size = i < 10 ? 0 : i < 150 ? random() % 4096 : i < 194 ? random() % (256 << 10) : kLarge[i - 194];
+        std::string where = folder + (i % 3 == 0 ? "/sub" : i % 7 == 0 ? "/sub/deeper" : "");
+        files.push_back({where + "/f" + std::to_string(i), randomBytes(size, static_cast<unsigned>(i)), 0});
+        writeFile(files.back().path, files.back().original);
+    }
+
+    auto check = [&](int round) {
+        int lost = 0;
+        for (Tracked& f : files) {
+            std::string now = readFile(f.path);
+            bool whole = now.size() == f.original.size();
+            uint8_t delta = whole && !now.empty() ? static_cast<uint8_t>(now[0] - f.original[0]) : 0;
+            for (size_t i = 0; whole && i < now.size(); ++i)
+                whole = static_cast<uint8_t>(now[i] - f.original[i]) == delta;
+            if (whole && !now.empty()) {
+                if (delta == static_cast<uint8_t>(kShift * (f.runs + 1)))
+                    ++f.runs;
+                else
+                    whole = delta == static_cast<uint8_t>(kShift * f.runs);
+            }
+            if (!whole)
+                ++lost;
+            EXPECT_TRUE(whole) << f.path << " after round " << round;
+        }
+        return lost;
+    };
+
+    // One run to its end says how long a run takes.
+    auto started = std::chrono::steady_clock::now();
+    ChildResult full = runChildTest(currentTestName(), childEnvironment(folder));
+    auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(full.status, 0) << full.errors;
+    ASSERT_EQ(check(0), 0);
+    for (const Tracked& f : files)
+        ASSERT_EQ(f.runs, f.original.empty() ? 0 : 1) << f.path;
+
+    // A run that ends before its kill is one more complete run; the next one is tried.
+    int kills = 0, recovered = 0;
+    for (int round = 1; kills < 50 && round <= 100; ++round) {
+        std::uniform_int_distribution<int64_t> moment(runTime.count() / 20, runTime.count());
+        ChildResult child =
+            runChildTestKilledAfter(currentTestName(), childEnvironment(folder), std::chrono::microseconds(moment(random)));
+        kills += child.killed;
+        recovered += exists(sharedRecord());
+        ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));
+        ASSERT_EQ(start.status, 0) << start.errors;
+        EXPECT_FALSE(exists(sharedRecord()));
+        ASSERT_EQ(check(round), 0) << "round " << round;
+    }
+    EXPECT_EQ(kills, 50);
+    RecordProperty("kills", kills);
+    RecordProperty("recoveries", recovered);
+    std::printf("%d kills (a whole run takes %lld ms), %d copies finished at the next start, 0 files lost\n", kills,
+                static_cast<long long>(runTime.count() / 1000), recovered);
+}
