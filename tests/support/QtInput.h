@@ -4,9 +4,15 @@
 
 #include "platform/win32.h"
 
+#include <string>
+
 enum class TestKey { Enter, Escape, Tab };
 
 void pressKey(TestKey key);
+// Text as a person types it, one character at a time, or pastes it with Ctrl+V, into
+// the widget that has the focus.
+void typeText(const std::string& utf8);
+void pasteText(const std::string& utf8);
 HWND focusedWindow();
 // The rectangle of a window's widget in its parent's coordinates, as the toolkit shows it.
 RECT widgetGeometry(HWND window);
