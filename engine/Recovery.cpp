@@ -6,27 +6,34 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <zlib.h>
 
 namespace {
 
-constexpr const char* kRecordHeader = "flip-recovery 1\n";
+// The first line says whether the record holds a copy in progress; the same length
+// both ways, so clearing it is one small write over the old one.
+constexpr const char* kActiveHeader = "flip-recovery 1\n";
+constexpr const char* kClearedHeader = "flip-recovery 0\n";
 constexpr const char* kCompletedLine = "上次中断的文件%s已恢复完整";
 constexpr const char* kMismatchMessage =
     "上次中断的文件%s无法自动恢复\n临时文件%s与记录不符,两个文件都保持原样\n请检查后删除%s";
 constexpr const char* kStillFailingMessage = "上次中断的文件%s仍然无法写回\n完整的结果在%s中,下次启动时会再试";
 
-std::string readAll(const std::string& path, bool* ok)
+uint32_t crcOf(const char* data, size_t size)
+{
+    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data), size));
+}
+
+std::string readAll(const std::string& path)
 {
     std::string content;
     Stream in(crt::fopen(path.c_str(), "rb"));
-    *ok = in != nullptr;
     if (!in)
         return content;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
         content.append(buffer, n);
-    *ok = !std::ferror(in.get());
     return content;
 }
 
@@ -43,6 +50,18 @@ template <typename Number> bool readField(const std::string& text, size_t& at, c
         return false;
     at = static_cast<size_t>(stop - text.data()) + 1;
     return true;
+}
+
+// Written over the start of the file that is there, which it may be shorter than.
+bool writeOver(const std::string& path, const std::string& bytes)
+{
+    Stream out(crt::fopen(path.c_str(), "rb+"));
+    if (!out)
+        out.reset(crt::fopen(path.c_str(), "wb"));
+    if (!out)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    return std::fclose(out.release()) == 0 && written;
 }
 
 // The temp file's length and checksum, read through a descriptor of its own.
@@ -75,65 +94,61 @@ std::string RecordPathFor(const std::string& tempPath)
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
-    std::string text = kRecordHeader;
-    text += "length " + std::to_string(record.length) + "\n";
-    text += "crc32 " + std::to_string(record.crc) + "\n";
-    text += "attributes " + std::to_string(record.attributes) + "\n";
-    text += "target " + std::to_string(record.target.size()) + "\n";
-    text += record.target;
-    text += "\n";
+    std::string body = "length " + std::to_string(record.length) + "\n";
+    body += "crc32 " + std::to_string(record.crc) + "\n";
+    body += "attributes " + std::to_string(record.attributes) + "\n";
+    body += "target " + std::to_string(record.target.size()) + "\n";
+    body += record.target;
+    body += "\n";
+    return writeOver(recordPath, kActiveHeader + ("check " + std::to_string(crcOf(body.data(), body.size())) + "\n") + body);
+}
 
-    std::string newPath = recordPath + ".new";
-    Stream out(crt::fopen(newPath.c_str(), "wb"));
+bool ClearRecord(const std::string& recordPath)
+{
+    Stream out(crt::fopen(recordPath.c_str(), "rb+"));
     if (!out)
-        return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-    written = std::fclose(out.release()) == 0 && written;
-    if (!written || std::rename(newPath.c_str(), recordPath.c_str()) != 0) {
-        std::remove(newPath.c_str());
-        return false;
-    }
-    return true;
+        return true;
+    size_t size = std::strlen(kClearedHeader);
+    bool written = std::fwrite(kClearedHeader, 1, size, out.get()) == size;
+    return std::fclose(out.release()) == 0 && written;
 }
 
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
 {
-    bool ok = false;
-    std::string text = readAll(recordPath, &ok);
-    std::string header = kRecordHeader;
-    if (!ok || text.compare(0, header.size(), header) != 0)
+    std::string text = readAll(recordPath);
+    std::string header = kActiveHeader;
+    if (text.compare(0, header.size(), header) != 0)
         return std::nullopt;
-    RecoveryRecord record;
     size_t at = header.size();
+    uint32_t check = 0;
+    if (!readField(text, at, "check", &check))
+        return std::nullopt;
+    const size_t bodyStart = at;
+    RecoveryRecord record;
     size_t targetSize = 0;
     if (!readField(text, at, "length", &record.length) || !readField(text, at, "crc32", &record.crc) ||
         !readField(text, at, "attributes", &record.attributes) || !readField(text, at, "target", &targetSize))
         return std::nullopt;
-    if (text.size() != at + targetSize + 1 || text.back() != '\n')
+    // Bytes after the end are left from a longer record written earlier.
+    if (targetSize >= text.size() - at || text[at + targetSize] != '\n' ||
+        crcOf(text.data() + bodyStart, at + targetSize + 1 - bodyStart) != check)
         return std::nullopt;
     record.target = text.substr(at, targetSize);
     return record;
-}
-
-bool RecordExists(const std::string& recordPath)
-{
-    crt::FileIdentity identity;
-    return crt::fileIdentity(recordPath.c_str(), &identity);
 }
 
 PendingCopyResult FinishPendingCopy(const std::string& tempPath)
 {
     PendingCopyResult result;
     std::string recordPath = RecordPathFor(tempPath);
-    if (!RecordExists(recordPath))
-        return result;
     std::optional<RecoveryRecord> record = ReadRecord(recordPath);
-    if (!record || !matchesRecord(tempPath, *record)) {
+    if (!record)
+        return result;
+    result.target = record->target;
+    if (!matchesRecord(tempPath, *record)) {
         result.outcome = PendingCopy::Mismatch;
-        result.target = record ? record->target : recordPath;
         return result;
     }
-    result.target = record->target;
     const char* target = record->target.c_str();
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     if (!CopyFileA(tempPath.c_str(), target, FALSE)) {
@@ -144,7 +159,7 @@ PendingCopyResult FinishPendingCopy(const std::string& tempPath)
     }
     if (record->attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesA(target, record->attributes);
-    std::remove(recordPath.c_str());
+    ClearRecord(recordPath);
     result.outcome = PendingCopy::Completed;
     return result;
 }
@@ -178,7 +193,7 @@ void CFlipDlg::RecoverInterruptedCopy()
     if (length == 0 || length >= MAX_PATH)
         return;
     std::optional<std::string> tempPath = std::string(directory, length) + "/wintemp.dat";
-    if (!RecordExists(RecordPathFor(*tempPath)))
+    if (!ReadRecord(RecordPathFor(*tempPath)))
         return;
     // Under the temp file's lock: a flip that is working waits for nobody, and this one
     // waits until it has finished its file (and maybe this record) before looking.

@@ -1,6 +1,6 @@
 // A copy back that a killed or crashed program left half done. Before the temp file is
 // copied over a target, a record next to it names the target, the result's length and
-// checksum and the target's saved attribute word; it goes once the copy is complete.
+// checksum and the target's saved attribute word; it is cleared once the copy is complete.
 // A record found later means the target may be half written while the temp file still
 // holds its complete new content, so the copy is finished before anything else uses
 // the temp file.
@@ -22,13 +22,17 @@ struct RecoveryRecord {
 };
 
 std::string RecordPathFor(const std::string& tempPath);
-// Written to a new file and renamed over the old one, so a reader sees all or nothing.
+// The record file stays, like the temp file, and each record is written over the last
+// one in place: making, renaming and removing a file for every file flipped would cost
+// more than flipping a small one. A checksum of its own tells a whole record from one
+// the program died while writing, which means the copy back had not begun.
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record);
+bool ClearRecord(const std::string& recordPath);
+// Nullopt when there is no whole record of a copy in progress.
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath);
-bool RecordExists(const std::string& recordPath);
 
 enum class PendingCopy {
-    None,       // no record
+    None,       // no record of a copy in progress
     Completed,  // the target has its complete new content again
     Mismatch,   // the temp file is not what the record describes: both left as they are
     CopyFailed, // the temp file matches but writing the target failed: the record stays

@@ -125,7 +125,7 @@ bool TempFile::CopyOver(const char* target) const
 {
     // The copy sets the target's length too, so the record can go as soon as it is done.
     bool copied = CopyFileA(m_path.c_str(), target, FALSE) != FALSE;
-    std::remove(RecordPathFor(m_path).c_str());
+    ClearRecord(RecordPathFor(m_path));
     return copied;
 }
 

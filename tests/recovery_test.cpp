@@ -41,6 +41,7 @@ std::string completedLine(const std::string& target) { return "上次中断的�
 class RecoveryTest : public TransformTest {
 protected:
     std::string recordPath() const { return stateDir() + "/wintemp.rec"; }
+    bool pending() const { return ReadRecord(recordPath()).has_value(); }
 
     // What a program killed half-way through copying newContent over target leaves:
     // the complete result in the temp file, its record, the target half written with
@@ -95,14 +96,26 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
         EXPECT_EQ(back->length, 1234567890123);
         EXPECT_EQ(back->crc, 0xdeadbeefu);
         EXPECT_EQ(back->attributes, 0x1a4u);
-        EXPECT_FALSE(exists(recordPath() + ".new"));
     }
+    // Each record is written over the last: the 4000-byte path is still in the file
+    // behind a short one.
+    ASSERT_TRUE(WriteRecord(recordPath(), {"/short", 1, 2, 3}));
+    EXPECT_GT(readFile(recordPath()).size(), 4000u);
+    EXPECT_EQ(ReadRecord(recordPath())->target, "/short");
+
+    // A record the program died while writing means no copy had begun.
     std::string whole = readFile(recordPath());
-    for (size_t cut : {size_t(0), size_t(5), whole.size() - 2, whole.size() - 1}) {
+    for (size_t cut : {size_t(0), size_t(5), size_t(40), size_t(60)}) {
         writeFile(recordPath(), whole.substr(0, cut));
         EXPECT_FALSE(ReadRecord(recordPath()).has_value()) << "cut at " << cut;
     }
-    writeFile(recordPath(), whole + "x");
+    std::string torn = whole;
+    torn[torn.find("/short") + 1] = 'S';
+    writeFile(recordPath(), torn);
+    EXPECT_FALSE(ReadRecord(recordPath()).has_value());
+
+    writeFile(recordPath(), whole);
+    ASSERT_TRUE(ClearRecord(recordPath()));
     EXPECT_FALSE(ReadRecord(recordPath()).has_value());
 }
 
@@ -123,7 +136,7 @@ TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(readFile(target) == newContent);
         EXPECT_EQ(modeOf(target), 0444u);
-        EXPECT_FALSE(exists(recordPath()));
+        EXPECT_FALSE(pending());
         EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
     }
 }
@@ -139,7 +152,7 @@ TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
     } rows[] = {
         {"one byte changed", [&] { writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1)); }},
         {"shorter", [&] { writeFile(tempFilePath(), newContent.substr(1)); }},
-        {"a record that is not whole", [&] { writeFile(recordPath(), readFile(recordPath()).substr(0, 30)); }},
+        {"gone", [&] { ::unlink(tempFilePath().c_str()); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -154,9 +167,7 @@ TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
         EXPECT_NE(boxes[0].text.find(tempFilePath()), std::string::npos) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(std::string(row.name) == "a record that is not whole" ? recordPath() : target),
-                  std::string::npos)
-            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
         EXPECT_TRUE(readFile(tempFilePath()) == temp);
         EXPECT_TRUE(readFile(recordPath()) == record);
         EXPECT_TRUE(readFile(target) == half);
@@ -192,10 +203,10 @@ TEST_F(RecoveryTest, ARunningProgramFinishesAnotherOnesCopyBeforeItUsesTheTempFi
     EXPECT_TRUE(readFile(target) == newContent);
     EXPECT_EQ(modeOf(target), 0400u);
     EXPECT_EQ(readFile(mine), "bcd");
-    EXPECT_FALSE(exists(recordPath()));
+    EXPECT_FALSE(pending());
 }
 
-TEST_F(RecoveryTest, NoRecordIsLeftAfterAnyTransformAndNoStateDirectoryIsMadeAtStart)
+TEST_F(RecoveryTest, NoCopyIsPendingAfterAnyTransformAndNoStateDirectoryIsMadeAtStart)
 {
     EXPECT_FALSE(exists(stateDir())) << "start-up only looks";
     std::string file = makeFile("f", randomBytes(5000, 6));
@@ -204,8 +215,7 @@ TEST_F(RecoveryTest, NoRecordIsLeftAfterAnyTransformAndNoStateDirectoryIsMadeAtS
     dialog().RotateFileBackward(file.c_str(), 3);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(exists(tempFilePath()));
-    EXPECT_FALSE(exists(recordPath()));
-    EXPECT_FALSE(exists(recordPath() + ".new"));
+    EXPECT_FALSE(pending());
 }
 
 // Runs through the real driver in a child process, which a test kills.
@@ -224,7 +234,7 @@ protected:
         return {{"FLIP_TEST_FOLDER", folder}, {"FLIP_SHARED_STATE", path("shared")}, {"FLIP_TEST_ROOT", path("children")}};
     }
 
-    std::string sharedRecord() { return path("shared/flip/wintemp.rec"); }
+    bool pending() { return ReadRecord(path("shared/flip/wintemp.rec")).has_value(); }
 
     void SetUp() override
     {
@@ -251,16 +261,14 @@ TEST_F(KilledRunTest, KilledDuringTheCopyBackTheNextStartCompletesTheFile)
     int caught = 0;
     for (int attempt = 0; attempt < 5 && caught == 0; ++attempt) {
         writeFile(file, content);
-        std::string record = sharedRecord();
-        ChildResult child =
-            runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return exists(record); });
+        ChildResult child = runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return pending(); });
         if (!child.killed)
             continue;
         ++caught;
-        ASSERT_TRUE(exists(record));
+        ASSERT_TRUE(pending());
         ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));
         EXPECT_EQ(start.status, 0) << start.errors;
-        EXPECT_FALSE(exists(record));
+        EXPECT_FALSE(pending());
         EXPECT_TRUE(readFile(file) == shifted(content, 5));
     }
     EXPECT_EQ(caught, 1) << "the copy back was never caught";
@@ -331,10 +339,10 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
         ChildResult child =
             runChildTestKilledAfter(currentTestName(), childEnvironment(folder), std::chrono::microseconds(moment(random)));
         kills += child.killed;
-        recovered += exists(sharedRecord());
+        recovered += pending();
         ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));
         ASSERT_EQ(start.status, 0) << start.errors;
-        EXPECT_FALSE(exists(sharedRecord()));
+        EXPECT_FALSE(pending());
         ASSERT_EQ(check(round), 0) << "round " << round;
     }
     EXPECT_EQ(kills, 50);
