@@ -91,7 +91,7 @@ std::string RecordPathFor(const std::string& tempPath)
     return stem + ".rec";
 }
 
-bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
+std::string FormatRecord(const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
     std::string body = "length " + std::to_string(record.length) + "\n";
@@ -100,7 +100,16 @@ bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
     body += "target " + std::to_string(record.target.size()) + "\n";
     body += record.target;
     body += "\n";
-    return writeOver(recordPath, kActiveHeader + ("check " + std::to_string(crcOf(body.data(), body.size())) + "\n") + body);
+    return kActiveHeader + ("check " + std::to_string(crcOf(body.data(), body.size())) + "\n") + body;
+}
+
+std::string_view ClearedRecordStart() { return kClearedHeader; }
+
+bool IsActiveRecordStart(std::string_view start) { return start.substr(0, std::strlen(kActiveHeader)) == kActiveHeader; }
+
+bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
+{
+    return writeOver(recordPath, FormatRecord(record));
 }
 
 bool ClearRecord(const std::string& recordPath)

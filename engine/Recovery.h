@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CFlipDlg;
 
@@ -28,6 +29,11 @@ std::string RecordPathFor(const std::string& tempPath);
 // the program died while writing, which means the copy back had not begun.
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record);
 bool ClearRecord(const std::string& recordPath);
+// The same for a record file the caller keeps open: the bytes of a record, what is
+// written over its start to clear it, and whether a file's first bytes begin one.
+std::string FormatRecord(const RecoveryRecord& record);
+std::string_view ClearedRecordStart();
+bool IsActiveRecordStart(std::string_view start);
 // Nullopt when there is no whole record of a copy in progress.
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath);
 

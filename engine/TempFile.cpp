@@ -18,6 +18,8 @@ std::optional<std::string> TempFile::LookUpPath()
 TempFile::~TempFile()
 {
     Finish();
+    if (m_record)
+        std::fclose(m_record);
     _close(m_lock);
 }
 
@@ -35,9 +37,19 @@ bool TempFile::Open()
         m_stream = nullptr;
         return false;
     }
-    PendingCopyResult pending = FinishPendingCopy(m_path);
-    if (pending.outcome != PendingCopy::None)
+    // The record stays open for this file's own copy back; one look at its start tells
+    // whether another program left a copy half done.
+    std::string recordPath = RecordPathFor(m_path);
+    m_record = crt::fopen(recordPath.c_str(), "rb+");
+    if (!m_record)
+        m_record = crt::fopen(recordPath.c_str(), "wb+");
+    char start[32];
+    size_t got = m_record ? std::fread(start, 1, sizeof start, m_record) : 0;
+    PendingCopyResult pending;
+    if (IsActiveRecordStart({start, got})) {
+        pending = FinishPendingCopy(m_path);
         ReportPendingCopy(pending, m_path, dynamic_cast<CFlipDlg*>(AfxGetApp()->GetMainWnd()));
+    }
     if (pending.outcome == PendingCopy::Mismatch || pending.outcome == PendingCopy::CopyFailed) {
         // The temp file may be the only complete copy of that file: leave it alone.
         std::fclose(m_stream);
@@ -116,16 +128,23 @@ bool TempFile::Finish()
     return !m_failed;
 }
 
-bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes) const
+bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes)
 {
-    return WriteRecord(RecordPathFor(m_path), {target, m_written, m_crc, savedAttributes});
+    std::string record = FormatRecord({target, m_written, m_crc, savedAttributes});
+    // Flushed, so that it is in the file before the first byte is copied.
+    return m_record && fseeko(m_record, 0, SEEK_SET) == 0 &&
+           std::fwrite(record.data(), 1, record.size(), m_record) == record.size() && std::fflush(m_record) == 0;
 }
 
-bool TempFile::CopyOver(const char* target) const
+bool TempFile::CopyOver(const char* target)
 {
     // The copy sets the target's length too, so the record can go as soon as it is done.
     bool copied = CopyFileA(m_path.c_str(), target, FALSE) != FALSE;
-    ClearRecord(RecordPathFor(m_path));
+    std::string_view cleared = ClearedRecordStart();
+    if (m_record && fseeko(m_record, 0, SEEK_SET) == 0)
+        std::fwrite(cleared.data(), 1, cleared.size(), m_record);
+    if (m_record)
+        std::fflush(m_record);
     return copied;
 }
 

@@ -46,15 +46,16 @@ public:
 
     // A record of the copy back to come, so that a program killed during it can be
     // finished at the next start; false when it cannot be written.
-    bool RecordCopyBack(const char* target, DWORD savedAttributes) const;
+    bool RecordCopyBack(const char* target, DWORD savedAttributes);
     // Replaces the target's content by the temp file's, then drops the record; false
     // when the copy failed.
-    bool CopyOver(const char* target) const;
+    bool CopyOver(const char* target);
 
 private:
     std::string m_path;
     std::FILE* m_stream = nullptr;
     int m_lock = -1;
+    std::FILE* m_record = nullptr; // open from Open on, to look at, write and clear
     bool m_failed = false;
     int64_t m_written = 0;
     uint32_t m_crc = 0;
