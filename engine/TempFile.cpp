@@ -74,7 +74,7 @@ bool TempFile::TakeFrom(std::FILE* source)
             int64_t needed = _filelength(fileno(source));
             int64_t old = std::max<int64_t>(_filelength(fileno(m_stream)), 0);
             // When the filesystem cannot say, the writes themselves will.
-            if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) && needed > old &&
+            if (needed > old && GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
                 static_cast<uint64_t>(needed - old) > available)
                 m_failed = true;
         }
