@@ -201,15 +201,16 @@ void CFlipDlg::RecoverInterruptedCopy()
     UINT length = crt::findWindowsDirectory(directory, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return;
-    std::optional<std::string> tempPath = std::string(directory, length) + "/wintemp.dat";
-    if (!ReadRecord(RecordPathFor(*tempPath)))
+    const std::string tempPath = std::string(directory, length) + "/wintemp.dat";
+    if (!ReadRecord(RecordPathFor(tempPath)))
         return;
-    // Under the temp file's lock: a flip that is working waits for nobody, and this one
-    // waits until it has finished its file (and maybe this record) before looking.
-    Stream lock(crt::fopenLocked(tempPath->c_str(), false));
+    // Under the temp file's lock, so that a flip at work on a file is not disturbed:
+    // this one waits until that file is done, which may have finished this very
+    // record, and then looks again.
+    Stream lock(crt::fopenLocked(tempPath.c_str(), false));
     if (!lock)
         return;
-    PendingCopyResult result = FinishPendingCopy(*tempPath);
+    PendingCopyResult result = FinishPendingCopy(tempPath);
     lock.reset();
-    ReportPendingCopy(result, *tempPath, this);
+    ReportPendingCopy(result, tempPath, this);
 }
