@@ -1,4 +1,4 @@
-// The Windows directory, copying and the current directory.
+// Copying and the current directory.
 #include "platform/win32.h"
 
 #include <cerrno>
@@ -9,37 +9,6 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// A private per-user folder stands in for the Windows directory.
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
-{
-    std::string dir;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-        dir = state;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = std::string(home) + "/.local/state";
-    else
-        return 0;
-    dir += "/flip";
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0) {
-        // Make every missing level; the last one is private.
-        for (size_t at = 1; at != std::string::npos;) {
-            at = dir.find('/', at + 1);
-            std::string level = dir.substr(0, at);
-            if (mkdir(level.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
-                return 0;
-        }
-        if (stat(dir.c_str(), &st) != 0)
-            return 0;
-    }
-    if (!S_ISDIR(st.st_mode))
-        return 0;
-    if (dir.size() + 1 > size)
-        return static_cast<UINT>(dir.size() + 1);
-    std::memcpy(buffer, dir.c_str(), dir.size() + 1);
-    return static_cast<UINT>(dir.size());
-}
 
 // Replaces the target's content by the source's in place, so the target keeps its
 // inode, owner and links. Every write is checked.
