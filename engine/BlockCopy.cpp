@@ -8,33 +8,46 @@ namespace {
 constexpr size_t kBlockSize = size_t(1) << 20;
 
 // One buffer per thread, left uninitialised: a folder of small files must not pay
-// for clearing a megabyte per file.
+// for clearing a megabyte per file. One byte more than a block, to see whether the
+// file goes on past a limit without a read of its own.
 uint8_t* blockBuffer()
 {
-    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize]);
+    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize + 1]);
     return buffer.get();
 }
 
 } // namespace
 
-BlockCopyResult CopyBlocks(std::FILE* source, TempFile& temp, int64_t limit, const BlockVisitor& visit)
+BlockCopyResult CopyBlocks(const SourceFile& source, int64_t offset, TempFile& temp, int64_t limit,
+                           const BlockVisitor& visit)
 {
     uint8_t* buffer = blockBuffer();
     BlockCopyResult result;
-    temp.TakeFrom(source);
+    temp.TakeFrom(source.identity);
+    if (offset < 0)
+        return result;
     while (result.copied < limit && !temp.Failed()) {
         size_t wanted = static_cast<size_t>(std::min<int64_t>(limit - result.copied, kBlockSize));
-        size_t got = std::fread(buffer, 1, wanted, source);
+        bool last = limit - result.copied <= static_cast<int64_t>(kBlockSize) && limit != kToTheEnd;
+        int64_t got = crt::readAt(source.fd, buffer, wanted + (last ? 1 : 0), offset + result.copied);
+        if (got < 0) {
+            result.readFailed = true;
+            break;
+        }
+        if (got > static_cast<int64_t>(wanted)) {
+            result.moreAfter = true;
+            got = static_cast<int64_t>(wanted);
+        }
         if (got == 0)
             break;
         if (visit)
-            visit(buffer, got, result.copied);
-        if (!temp.Write(buffer, got))
+            visit(buffer, static_cast<size_t>(got), result.copied);
+        if (!temp.Write(buffer, static_cast<size_t>(got)))
             break;
-        result.copied += static_cast<int64_t>(got);
-        if (got < wanted)
+        result.copied += got;
+        // A regular file reads short only at its end.
+        if (got < static_cast<int64_t>(wanted))
             break;
     }
-    result.readFailed = std::ferror(source) != 0;
     return result;
 }

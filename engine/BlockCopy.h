@@ -4,9 +4,14 @@
 #include "engine/TempFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <limits>
+
+// An open file being transformed, with what was seen of it when it was opened.
+struct SourceFile {
+    int fd = -1;
+    crt::FileIdentity identity;
+};
 
 // Called for each block after it is read and before it is written, with the number of
 // bytes of this copy that came before it; it may change the bytes in place.
@@ -15,11 +20,13 @@ using BlockVisitor = std::function<void(uint8_t* data, size_t size, int64_t offs
 struct BlockCopyResult {
     int64_t copied = 0;
     bool readFailed = false;
+    bool moreAfter = false; // the file went on past the limit
 };
 
 inline constexpr int64_t kToTheEnd = std::numeric_limits<int64_t>::max();
 
-// Copies up to limit bytes from the source's position, stopping early at its end or
-// at the first failed write into the temp file. Nothing is copied when limit <= 0, or
-// when the disk has no room for the whole source (see TempFile::TakeFrom).
-BlockCopyResult CopyBlocks(std::FILE* source, TempFile& temp, int64_t limit, const BlockVisitor& visit = nullptr);
+// Copies up to limit bytes of the file from offset on, stopping early at its end or at
+// the first failed write into the temp file. Nothing is copied when limit <= 0, or when
+// the disk has no room for the whole file (see TempFile::TakeFrom).
+BlockCopyResult CopyBlocks(const SourceFile& source, int64_t offset, TempFile& temp, int64_t limit,
+                           const BlockVisitor& visit = nullptr);

@@ -1,5 +1,6 @@
 #include "engine/Recovery.h"
 
+#include "engine/Checksum.h"
 #include "engine/TransformSupport.h"
 #include "ui/FlipDlg.h"
 
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
 
 namespace {
 
@@ -19,11 +19,6 @@ constexpr const char* kCompletedLine = "上次中断的文件%s已恢复完整";
 constexpr const char* kMismatchMessage =
     "上次中断的文件%s无法自动恢复\n临时文件%s与记录不符,两个文件都保持原样\n请检查后删除%s";
 constexpr const char* kStillFailingMessage = "上次中断的文件%s仍然无法写回\n完整的结果在%s中,下次启动时会再试";
-
-uint32_t crcOf(const char* data, size_t size)
-{
-    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data), size));
-}
 
 std::string readAll(const std::string& path)
 {
@@ -67,17 +62,19 @@ bool writeOver(const std::string& path, const std::string& bytes)
 // The temp file's length and checksum, read through a descriptor of its own.
 bool matchesRecord(const std::string& tempPath, const RecoveryRecord& record)
 {
-    Stream in(crt::fopen(tempPath.c_str(), "rb"));
-    if (!in)
+    int fd = crt::openFile(tempPath.c_str(), _O_RDONLY, nullptr);
+    if (fd < 0)
         return false;
-    uLong crc = crc32_z(0, nullptr, 0);
+    Checksum checksum;
     int64_t length = 0;
     static thread_local char buffer[1 << 16];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer), n);
-        length += static_cast<int64_t>(n);
+    int64_t n;
+    while ((n = crt::readAt(fd, buffer, sizeof buffer, length)) > 0) {
+        checksum.Add(buffer, static_cast<size_t>(n));
+        length += n;
     }
-    return !std::ferror(in.get()) && length == record.length && static_cast<uint32_t>(crc) == record.crc;
+    _close(fd);
+    return n == 0 && length == record.length && checksum.Value() == record.checksum;
 }
 
 } // namespace
@@ -95,12 +92,12 @@ std::string FormatRecord(const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
     std::string body = "length " + std::to_string(record.length) + "\n";
-    body += "crc32 " + std::to_string(record.crc) + "\n";
+    body += "xxh3 " + std::to_string(record.checksum) + "\n";
     body += "attributes " + std::to_string(record.attributes) + "\n";
     body += "target " + std::to_string(record.target.size()) + "\n";
     body += record.target;
     body += "\n";
-    return kActiveHeader + ("check " + std::to_string(crcOf(body.data(), body.size())) + "\n") + body;
+    return kActiveHeader + ("check " + std::to_string(Checksum::Of(body.data(), body.size())) + "\n") + body;
 }
 
 std::string_view ClearedRecordStart() { return kClearedHeader; }
@@ -129,18 +126,18 @@ std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
     if (text.compare(0, header.size(), header) != 0)
         return std::nullopt;
     size_t at = header.size();
-    uint32_t check = 0;
+    uint64_t check = 0;
     if (!readField(text, at, "check", &check))
         return std::nullopt;
     const size_t bodyStart = at;
     RecoveryRecord record;
     size_t targetSize = 0;
-    if (!readField(text, at, "length", &record.length) || !readField(text, at, "crc32", &record.crc) ||
+    if (!readField(text, at, "length", &record.length) || !readField(text, at, "xxh3", &record.checksum) ||
         !readField(text, at, "attributes", &record.attributes) || !readField(text, at, "target", &targetSize))
         return std::nullopt;
     // Bytes after the end are left from a longer record written earlier.
     if (targetSize >= text.size() - at || text[at + targetSize] != '\n' ||
-        crcOf(text.data() + bodyStart, at + targetSize + 1 - bodyStart) != check)
+        Checksum::Of(text.data() + bodyStart, at + targetSize + 1 - bodyStart) != check)
         return std::nullopt;
     record.target = text.substr(at, targetSize);
     return record;
@@ -207,10 +204,10 @@ void CFlipDlg::RecoverInterruptedCopy()
     // Under the temp file's lock, so that a flip at work on a file is not disturbed:
     // this one waits until that file is done, which may have finished this very
     // record, and then looks again.
-    Stream lock(crt::fopenLocked(tempPath.c_str(), false));
-    if (!lock)
+    int lock = crt::openLocked(tempPath.c_str(), nullptr);
+    if (lock < 0)
         return;
     PendingCopyResult result = FinishPendingCopy(tempPath);
-    lock.reset();
+    _close(lock);
     ReportPendingCopy(result, tempPath, this);
 }

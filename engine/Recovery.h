@@ -18,7 +18,7 @@ class CFlipDlg;
 struct RecoveryRecord {
     std::string target; // any bytes, newlines included
     int64_t length = 0;
-    uint32_t crc = 0; // zlib's crc32 of the temp file's content
+    uint64_t checksum = 0; // of the temp file's content (see Checksum)
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
 };
 

@@ -20,39 +20,45 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
 {
     AttributeGuard attributes(path);
 
-    dialog.m_fileLength = MeasureLength(path);
+    // Measured from the descriptor it is rewritten through: one open instead of two.
+    SourceFile file;
+    file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+    dialog.m_fileLength = file.fd >= 0 ? file.identity.length : MeasureLength(path);
     const int64_t length = dialog.m_fileLength;
 
     const int shift = rounds % 12; // truncates toward zero: the sign of the rounds
     const uint8_t delta = static_cast<uint8_t>(direction * shift);
 
-    std::optional<std::string> tempPath = TempFile::LookUpPath();
-
-    Stream file(crt::fopen(path, "rb+"));
-    if (!file || length < 0 || !IsTransformTarget(file.get(), tempPath)) {
-        file.reset();
+    if (file.fd < 0 || !file.identity.regular) {
+        _close(file.fd);
         ShowPathMessage(kFileBusyMessage, path);
         return;
     }
+    std::optional<std::string> tempPath = TempFile::LookUpPath();
     std::optional<TempFile> temp;
     if (tempPath)
         temp.emplace(*tempPath);
     if (!temp || !temp->Open()) {
-        file.reset();
+        _close(file.fd);
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
+        return;
+    }
+    if (temp->Holds(file.identity)) {
+        _close(file.fd);
+        ShowPathMessage(kFileBusyMessage, path);
         return;
     }
 
     RemainingCounter counter(dialog);
-    BlockCopyResult copy = CopyBlocks(file.get(), *temp, length, [&](uint8_t* data, size_t size, int64_t offset) {
+    BlockCopyResult copy = CopyBlocks(file, 0, *temp, length, [&](uint8_t* data, size_t size, int64_t offset) {
         AddToEveryByte(data, size, delta);
         counter.CountedDown(length - 1 - offset, length - offset - static_cast<int64_t>(size));
     });
     counter.Finish();
     g_remaining = 0;
+    _close(file.fd);
     // A file longer than measured changed under the run as much as a shorter one did.
-    bool changed = copy.readFailed || copy.copied != length || std::fgetc(file.get()) != EOF;
-    file.reset();
+    bool changed = copy.readFailed || copy.copied != length || copy.moreAfter;
 
     if (!CopyBackIfComplete(path, *temp, changed, &attributes))
         return;

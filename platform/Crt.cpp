@@ -16,8 +16,17 @@
 
 namespace {
 
+void identityOf(const struct stat& st, crt::FileIdentity* identity)
+{
+    identity->device = static_cast<uint64_t>(st.st_dev);
+    identity->inode = static_cast<uint64_t>(st.st_ino);
+    identity->regular = S_ISREG(st.st_mode);
+    identity->directory = S_ISDIR(st.st_mode);
+    identity->length = static_cast<int64_t>(st.st_size);
+}
+
 // Opens without ever blocking on a FIFO or device, and never opens a folder.
-int openNonBlocking(const char* path, int flags, mode_t mode = 0666)
+int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileIdentity* identity = nullptr)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
@@ -31,7 +40,15 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666)
     // Regular files ignore the flag; a FIFO or device gets ordinary blocking reads back.
     if (!S_ISREG(st.st_mode))
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (identity)
+        identityOf(st, identity);
     return fd;
+}
+
+int openFlags(int flags)
+{
+    int access = (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
+    return access | (flags & _O_CREAT ? O_CREAT : 0);
 }
 
 std::tm localNow()
@@ -44,11 +61,7 @@ std::tm localNow()
 
 } // namespace
 
-int _open(const char* path, int flags)
-{
-    int access = (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
-    return path ? openNonBlocking(path, access) : -1;
-}
+int _open(const char* path, int flags) { return path ? openNonBlocking(path, openFlags(flags)) : -1; }
 
 int _close(int fd) { return fd >= 0 ? ::close(fd) : -1; }
 
@@ -151,48 +164,91 @@ std::FILE* fopen(const char* path, const char* mode)
     return stream;
 }
 
-std::FILE* fopenLocked(const char* path, bool empty)
+int openFile(const char* path, int flags, FileIdentity* identity)
+{
+    return path ? openNonBlocking(path, openFlags(flags), 0666, identity) : -1;
+}
+
+int openLocked(const char* path, FileIdentity* identity)
 {
     if (!path)
-        return nullptr;
+        return -1;
     int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return nullptr;
+        return -1;
+    // Looked at once the lock is held: whoever held it before may have changed it.
+    bool ok = true;
+    while (flock(fd, LOCK_EX) != 0 && (ok = errno == EINTR))
+        ;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    while (ok && flock(fd, LOCK_EX) != 0)
-        ok = errno == EINTR;
-    if (ok)
-        ok = !empty || ftruncate(fd, 0) == 0;
+    ok = ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && (st.st_mode & 07777) != 0600)
         fchmod(fd, 0600);
-    std::FILE* stream = ok ? fdopen(fd, "w+") : nullptr;
-    if (!stream)
+    if (!ok) {
         ::close(fd);
-    return stream;
+        return -1;
+    }
+    if (identity)
+        identityOf(st, identity);
+    return fd;
 }
 
-namespace {
-bool identityOf(const struct stat& st, FileIdentity* identity)
+int64_t readAt(int fd, void* buffer, size_t size, int64_t offset)
 {
-    identity->device = static_cast<uint64_t>(st.st_dev);
-    identity->inode = static_cast<uint64_t>(st.st_ino);
-    identity->regular = S_ISREG(st.st_mode);
-    identity->directory = S_ISDIR(st.st_mode);
+    for (;;) {
+        ssize_t n = pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
     return true;
 }
-} // namespace
 
-bool fileIdentity(std::FILE* stream, FileIdentity* identity)
+bool writeAt(int fd, const void* data, size_t size, int64_t offset)
+{
+    auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        offset += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool fileIdentity(int fd, FileIdentity* identity)
 {
     struct stat st;
-    return stream && identity && fstat(fileno(stream), &st) == 0 && identityOf(st, identity);
+    if (fd < 0 || !identity || fstat(fd, &st) != 0)
+        return false;
+    identityOf(st, identity);
+    return true;
 }
 
 bool fileIdentity(const char* path, FileIdentity* identity)
 {
     struct stat st;
-    return path && identity && ::stat(path, &st) == 0 && identityOf(st, identity);
+    if (!path || !identity || ::stat(path, &st) != 0)
+        return false;
+    identityOf(st, identity);
+    return true;
 }
 
 // A plain exit on a worker thread while the user-interface thread runs races the static

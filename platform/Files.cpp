@@ -1,42 +1,58 @@
 // Copying and the current directory.
+#include "platform/crt.h"
 #include "platform/win32.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Replaces the target's content by the source's in place, so the target keeps its
-// inode, owner and links. Every write is checked.
-BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
+namespace {
+
+// Writes the first length bytes of in over out, which had size bytes, and cuts what is
+// left of it beyond them. The kernel copies; the bytes never pass through the program.
+bool copyContent(int in, int out, int64_t length, int64_t size)
 {
-    int in = open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return FALSE;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : 0);
-    int out = open(target, flags, 0666);
-    struct stat st;
-    bool ok = out >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-    off_t copied = 0;
-    while (ok && copied < st.st_size) {
-        ssize_t n = sendfile(out, in, nullptr, static_cast<size_t>(std::min<off_t>(st.st_size - copied, 1 << 30)));
+    off_t offset = 0;
+    while (offset < length) {
+        ssize_t n = sendfile(out, in, &offset, static_cast<size_t>(std::min<int64_t>(length - offset, 1 << 30)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            ok = false;
-        else
-            copied += n;
+            return false;
     }
     // Cutting to the length the file already has would still write its metadata.
-    struct stat written;
-    if (ok && (fstat(out, &written) != 0 || written.st_size != copied))
-        ok = ftruncate(out, copied) == 0;
-    if (out >= 0 && close(out) != 0)
+    return size <= length || ftruncate(out, static_cast<off_t>(length)) == 0;
+}
+
+// A target that is there is written over in place, so it keeps its inode, owner and links.
+bool copyInto(int in, int64_t length, const char* target, int createFlags)
+{
+    int out = ::open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK | createFlags, 0666);
+    if (out < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(out, &st) == 0 && S_ISREG(st.st_mode) && copyContent(in, out, length, st.st_size);
+    if (close(out) != 0)
         ok = false;
+    return ok;
+}
+
+} // namespace
+
+// Every write is checked.
+BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
+{
+    if (!source || !target)
+        return FALSE;
+    int in = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return FALSE;
+    struct stat st;
+    bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+              copyInto(in, st.st_size, target, O_CREAT | (failIfExists ? O_EXCL : 0));
     close(in);
     return ok ? TRUE : FALSE;
 }
@@ -45,3 +61,12 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 {
     return path && chdir(path) == 0 ? TRUE : FALSE;
 }
+
+namespace crt {
+
+bool copyOver(int source, int64_t length, const char* target)
+{
+    return source >= 0 && length >= 0 && target && copyInto(source, length, target, 0);
+}
+
+} // namespace crt

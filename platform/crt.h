@@ -9,6 +9,7 @@
 #define _O_RDONLY 0
 #define _O_WRONLY 1
 #define _O_RDWR 2
+#define _O_CREAT 0x100
 
 // Descriptors. Opening never blocks on a FIFO or device and never opens a folder.
 int _open(const char* path, int flags);
@@ -41,21 +42,36 @@ int atoi(const char* text);
 // report files. Folders never open; FIFOs and devices open without blocking.
 std::FILE* fopen(const char* path, const char* mode);
 
-// Like fopen(path, "wb+"), for a private working file: created 0600, never opened
-// through a symbolic link, and held under an exclusive lock that other processes
-// respect until it is closed; it is emptied only once the lock is held. With empty
-// false its content stays, to be written over from the start and cut by the caller:
-// rewriting a file's blocks costs far less than freeing them and growing it anew.
-std::FILE* fopenLocked(const char* path, bool empty = true);
-
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool regular = false;
     bool directory = false;
+    int64_t length = 0;
 };
-bool fileIdentity(std::FILE* stream, FileIdentity* identity);
+bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
+
+// Descriptors for copies by blocks. Each call is one system call where it can be: on a
+// folder of small files the calls, not the bytes, are what a flip costs.
+
+// _open that also tells what it opened, from the look it takes anyway. With _O_CREAT a
+// missing file is made.
+int openFile(const char* path, int flags, FileIdentity* identity);
+// For a private working file: opened read-write and created 0600, never through a
+// symbolic link, and held under an exclusive lock that other processes respect until
+// it is closed. Its content stays, to be written over from the start and cut by the
+// caller: rewriting a file's blocks costs far less than freeing them and growing it anew.
+int openLocked(const char* path, FileIdentity* identity);
+// Bytes read at an offset in one read; from a regular file, fewer than size only at its
+// end. -1 on an error.
+int64_t readAt(int fd, void* buffer, size_t size, int64_t offset);
+// All the bytes, or false.
+bool writeAll(int fd, const void* data, size_t size);
+bool writeAt(int fd, const void* data, size_t size, int64_t offset);
+// Replaces the content of the file at target by the first length bytes of source, in
+// place, so the target keeps its inode, owner and links; a missing target is not made.
+bool copyOver(int source, int64_t length, const char* target);
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.

@@ -6,6 +6,7 @@
 #include "RunTest.h"
 #include "TransformTest.h"
 
+#include "engine/Checksum.h"
 #include "engine/Recovery.h"
 #include "res/resource.h"
 #include "ui/FlipApp.h"
@@ -14,7 +15,6 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -27,10 +27,7 @@ std::string shifted(std::string bytes, int shift)
     return bytes;
 }
 
-uint32_t crcOf(const std::string& bytes)
-{
-    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
+uint64_t checksumOf(const std::string& bytes) { return Checksum::Of(bytes.data(), bytes.size()); }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -53,7 +50,7 @@ protected:
         DWORD saved = GetFileAttributesA(target.c_str());
         SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         writeTempFile(newContent);
-        ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), crcOf(newContent), saved}));
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), checksumOf(newContent), saved}));
         std::string half = newContent.substr(0, newContent.size() / 2) + oldContent.substr(newContent.size() / 2);
         writeFile(target, half);
     }
@@ -94,7 +91,7 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->target, target);
         EXPECT_EQ(back->length, 1234567890123);
-        EXPECT_EQ(back->crc, 0xdeadbeefu);
+        EXPECT_EQ(back->checksum, 0xdeadbeefu);
         EXPECT_EQ(back->attributes, 0x1a4u);
     }
     // Each record is written over the last: the 4000-byte path is still in the file
