@@ -27,14 +27,23 @@ void CWinApp::SetDialogBkColor(COLORREF background, COLORREF text) { AfxSetDialo
 
 CWinApp* AfxGetApp() { return g_app; }
 
+namespace platform {
+// Only the last dot starts the extension: "flip.v2.bin" is the program "flip.v2". A
+// name that only begins with a dot has no extension.
+std::string programNameOf(const std::string& path)
+{
+    std::string file = path.substr(path.find_last_of('/') + 1);
+    size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+} // namespace platform
+
 const char* AfxGetAppName()
 {
     static const std::string name = [] {
         char path[4096];
         ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        std::string file = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("flip");
-        file = file.substr(file.find_last_of('/') + 1);
-        return file.substr(0, file.find('.'));
+        return programNameOf(n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("flip"));
     }();
     if (g_app && g_app->m_pszAppName)
         return g_app->m_pszAppName;

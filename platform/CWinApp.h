@@ -2,6 +2,8 @@
 
 #include "platform/CWnd.h"
 
+#include <string>
+
 class CWinThread : public CCmdTarget {
 public:
     CWnd* m_pMainWnd = nullptr;
@@ -22,6 +24,11 @@ public:
 CWinApp* AfxGetApp();
 // The application name: the program file's name without extension.
 const char* AfxGetAppName();
+
+namespace platform {
+// A program file's name without its folder and extension.
+std::string programNameOf(const std::string& path);
+}
 
 typedef UINT (*AFX_THREADPROC)(LPVOID);
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,

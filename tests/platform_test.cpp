@@ -1,6 +1,7 @@
 #include "FlipTest.h"
 
 #include "platform/CString.h"
+#include "platform/CWinApp.h"
 #include "platform/crt.h"
 
 TEST(CrtTest, AtoiReadsBlanksSignAndDigitsAndWrapsModulo2To32)
@@ -50,4 +51,20 @@ TEST_F(LayerTest, MessageBoxTypesGetTheirIconAndTheProgramNameAsCaption)
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[1].type & MB_ICONMASK, MB_ICONINFORMATION);
     EXPECT_EQ(boxes[0].caption, "platform_test");
+}
+
+TEST(AppNameTest, TheExtensionStartsAtTheLastDotOfTheFileName)
+{
+    struct Row {
+        const char* path;
+        const char* name;
+    } rows[] = {
+        {"/usr/bin/flip", "flip"},
+        {"/opt/flip/flip.bin", "flip"},
+        {"/opt/flip/flip.v2.bin", "flip.v2"},
+        {"/opt/flip-1.0/flip", "flip"},
+        {"/home/a/.flip", ".flip"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::programNameOf(row.path), row.name) << row.path;
 }
