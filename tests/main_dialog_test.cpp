@@ -1,5 +1,6 @@
 #include "ChildRun.h"
 #include "FlipTest.h"
+#include "Pointer.h"
 #include "QtInput.h"
 
 #include "platform/ApplicationHost.h"
@@ -138,6 +139,19 @@ TEST_F(MainDialogTest, TabFollowsTheTemplateOrderOfTabStops)
                               IDC_MODE_DEFAULT, IDC_MODE_ENHANCED, IDC_FORWARD, IDC_BACKWARD, IDC_SUBFOLDERS,
                               IDC_REPORT, IDC_ABOUT};
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainDialogTest, TheRemainingBoxTakesAClickThoughTabPassesItBy)
+{
+    HWND remaining = ::GetDlgItem(dialog().m_hWnd, IDC_REMAINING);
+    ASSERT_TRUE(pumpUntil([] { return focusedWindow() != nullptr; }));
+    clickPointer(centreOf(remaining));
+    ASSERT_EQ(focusedWindow(), remaining);
+    EXPECT_EQ(::GetFocus(), remaining);
+    typeText("42");
+    EXPECT_EQ(controlText(IDC_REMAINING), "42") << "it is not read-only";
+    pressKey(TestKey::Tab);
+    EXPECT_NE(focusedWindow(), remaining);
 }
 
 TEST_F(MainDialogTest, StartedFromATooDeepFolderItSaysSoAndEndsWithStatusZero)

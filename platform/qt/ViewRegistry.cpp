@@ -96,7 +96,9 @@ void ViewRegistry::create(WindowRecord* r)
     w->setProperty(kRecordProperty, QVariant::fromValue(static_cast<void*>(r)));
     if (r->windowClass != WindowClass::Dialog) {
         w->setGeometry(r->rect.left, r->rect.top, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
-        w->setFocusPolicy(r->style & WS_TABSTOP ? Qt::StrongFocus : Qt::NoFocus);
+        // Tab reaches tab stops only; an edit box without one still takes a click.
+        Qt::FocusPolicy untabbed = r->windowClass == WindowClass::Edit ? Qt::ClickFocus : Qt::NoFocus;
+        w->setFocusPolicy(r->style & WS_TABSTOP ? Qt::StrongFocus : untabbed);
         // Template order is tab order.
         if (r->parent && r->parent->children.size() > 1) {
             auto& siblings = r->parent->children;
