@@ -154,6 +154,32 @@ TEST_F(MainDialogTest, TheRemainingBoxTakesAClickThoughTabPassesItBy)
     EXPECT_NE(focusedWindow(), remaining);
 }
 
+// Only digits can be typed into the rounds box, also through an input method; a paste
+// stays unfiltered (HostileInputTest).
+TEST_F(MainDialogTest, TheRoundsBoxKeepsOnlyTheDigitsAnInputMethodCommits)
+{
+    HWND rounds = dialog().m_roundsEdit.m_hWnd;
+    EXPECT_FALSE(takesInputMethod(rounds)) << "nothing is composed in it";
+    EXPECT_TRUE(takesInputMethod(::GetDlgItem(dialog().m_hWnd, IDC_REMAINING)));
+    struct Row {
+        const char* committed;
+        const char* boxReads;
+    } rows[] = {
+        {"12", "12"},
+        {"１２", ""},
+        {"1２3", "13"},
+        {"五圈", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.committed);
+        ::SetWindowTextA(rounds, "");
+        ::SetFocus(rounds);
+        ASSERT_TRUE(pumpUntil([&] { return focusedWindow() == rounds; }));
+        commitInputMethodText(row.committed);
+        EXPECT_EQ(controlText(IDC_ROUNDS), row.boxReads);
+    }
+}
+
 TEST_F(MainDialogTest, StartedFromATooDeepFolderItSaysSoAndEndsWithStatusZero)
 {
     if (isChildScenario("MainDialogTest.StartedFromATooDeepFolderItSaysSoAndEndsWithStatusZero")) {

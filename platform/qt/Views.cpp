@@ -3,6 +3,7 @@
 #include "platform/qt/ViewRegistry.h"
 
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -15,6 +16,7 @@ namespace platform::qt {
 
 namespace {
 QColor colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 } // namespace
 
 // Dialogs, statics and buttons take the dialog colours; edits and lists keep the
@@ -67,6 +69,10 @@ EditView::EditView(WindowRecord* record, QWidget* parent) : QLineEdit(parent), m
 {
     setFrame(record->style & WS_BORDER);
     setReadOnly(record->style & ES_READONLY);
+    // Digits only: nothing is composed in the box, so an input method has no preedit
+    // text to show in it (see inputMethodEvent for what one commits all the same).
+    if (record->style & ES_NUMBER)
+        setAttribute(Qt::WA_InputMethodEnabled, false);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         viewTextEdited(handle(m_record), text.toStdString());
     });
@@ -79,7 +85,7 @@ void EditView::keyPressEvent(QKeyEvent* event)
     bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if ((m_record->style & ES_NUMBER) && !command && !typed.isEmpty() && typed.at(0).isPrint()) {
         for (QChar c : typed)
-            if (c < u'0' || c > u'9') {
+            if (!isDigit(c)) {
                 event->accept();
                 return;
             }
@@ -89,6 +95,24 @@ void EditView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// Text an input method commits (pinyin, full-width digits) arrives without key
+// presses; ES_NUMBER keeps only its digits, as if each character had been typed.
+void EditView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!(m_record->style & ES_NUMBER)) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QString digits;
+    for (QChar c : event->commitString())
+        if (isDigit(c))
+            digits += c;
+    QInputMethodEvent filtered;
+    filtered.setCommitString(digits, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
 }
 
 QWidget* makeButtonView(WindowRecord* r, QWidget* parent)

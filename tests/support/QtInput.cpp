@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -43,6 +44,22 @@ void pasteText(const std::string& utf8)
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(target, &release);
+}
+
+void commitInputMethodText(const std::string& utf8)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QInputMethodEvent event;
+    event.setCommitString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QApplication::sendEvent(target, &event);
+}
+
+bool takesInputMethod(HWND window)
+{
+    QWidget* w = platform::qt::ViewRegistry::widgetFor(platform::record(window));
+    return w && w->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 HWND focusedWindow()

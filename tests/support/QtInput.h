@@ -13,6 +13,10 @@ void pressKey(TestKey key);
 // the widget that has the focus.
 void typeText(const std::string& utf8);
 void pasteText(const std::string& utf8);
+// Text an input method commits (after pinyin, say) to the widget that has the focus.
+void commitInputMethodText(const std::string& utf8);
+// Whether an input method may compose text in a window's widget.
+bool takesInputMethod(HWND window);
 HWND focusedWindow();
 // The rectangle of a window's widget in its parent's coordinates, as the toolkit shows it.
 RECT widgetGeometry(HWND window);
