@@ -1,8 +1,27 @@
 #include "FlipTest.h"
 
+#include "platform/ApplicationHost.h"
 #include "platform/CString.h"
 #include "platform/CWinApp.h"
+#include "platform/Seams.h"
 #include "platform/crt.h"
+#include "platform/WindowRecord.h"
+#include "platform/qt/ToolkitTexts.h"
+#include "platform/qt/ViewRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <memory>
+
+namespace platform::qt {
+void installRealSeams();
+}
 
 TEST(CrtTest, AtoiReadsBlanksSignAndDigitsAndWrapsModulo2To32)
 {
@@ -67,4 +86,102 @@ TEST(AppNameTest, TheExtensionStartsAtTheLastDotOfTheFileName)
     };
     for (const Row& row : rows)
         EXPECT_EQ(platform::programNameOf(row.path), row.name) << row.path;
+}
+
+// The toolkit's own box and choosers, with its Chinese translation and without it.
+// Each test looks at the window the toolkit shows and closes it as a person would.
+class RealDialogTest : public FlipTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        FlipTest::SetUp();
+        platform::qt::installRealSeams();
+        bool translated = platform::qt::useToolkitTranslation(GetParam() ? translations() : QStringLiteral("/nonexistent"));
+        ASSERT_EQ(translated, GetParam()) << "scripts/install-deps brings the translation";
+        // The change of language reaches the windows there are, not the ones to come.
+        platform::ApplicationHost::processEvents();
+    }
+    void TearDown() override
+    {
+        platform::qt::useToolkitTranslation(translations());
+        FlipTest::TearDown();
+    }
+
+    static QString translations() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+
+    // Calls look with the next modal window the toolkit shows, then closes that window.
+    static void whenShown(std::function<void(QWidget*)> look)
+    {
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll, look] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            look(shown);
+            shown->reject();
+        });
+        poll->start(1);
+    }
+};
+
+TEST_P(RealDialogTest, TheBoxShowsItsTextAsItIsWithOneChineseButtonWithoutIcon)
+{
+    const QString text = QStringLiteral("处理<b>x.txt文件出错,跳过…\n请关闭其它打开此文件的程序");
+    bool seen = false;
+    whenShown([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->textFormat(), Qt::PlainText) << "a tag in a path is no markup";
+        EXPECT_EQ(box->text(), text);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("确定"));
+        EXPECT_TRUE(box->buttons()[0]->icon().isNull());
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    });
+    EXPECT_EQ(AfxMessageBox(text.toUtf8().constData(), MB_OK), IDOK);
+    EXPECT_TRUE(seen);
+}
+
+TEST_P(RealDialogTest, TheChoosersOfFilesAndFoldersSpeakChinese)
+{
+    struct Labels {
+        QString lookIn, name, accept, reject;
+    };
+    auto labelsOf = [](Labels& out) {
+        return [&out](QWidget* shown) {
+            auto* chooser = qobject_cast<QFileDialog*>(shown);
+            ASSERT_NE(chooser, nullptr);
+            out = {chooser->labelText(QFileDialog::LookIn), chooser->labelText(QFileDialog::FileName),
+                   chooser->labelText(QFileDialog::Accept), chooser->labelText(QFileDialog::Reject)};
+        };
+    };
+    Labels files, folders;
+    whenShown(labelsOf(files));
+    EXPECT_FALSE(platform::seams().openFiles(platform::OpenFileRequest{"选择要处理文件", true, dialog().m_hWnd}));
+    whenShown(labelsOf(folders));
+    EXPECT_FALSE(platform::seams().chooseFolder(platform::FolderRequest{"选择要处理的文件夹", dialog().m_hWnd}));
+
+    EXPECT_EQ(files.lookIn, QStringLiteral("查找范围："));
+    EXPECT_EQ(files.name, QStringLiteral("文件名称(&N)："));
+    EXPECT_EQ(files.accept, QStringLiteral("打开(&O)"));
+    EXPECT_EQ(files.reject, QStringLiteral("取消"));
+    EXPECT_EQ(folders.lookIn, QStringLiteral("查找范围："));
+    EXPECT_EQ(folders.name, QStringLiteral("目录："));
+    EXPECT_EQ(folders.accept, QStringLiteral("选择(&C)"));
+    EXPECT_EQ(folders.reject, QStringLiteral("取消"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationThereOrNot, RealDialogTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Translated" : "Fallback"; });
+
+TEST_F(LayerTest, AnEditBoxsMenuSpeaksChinese)
+{
+    auto* edit = qobject_cast<QLineEdit*>(platform::qt::ViewRegistry::widgetFor(platform::record(dialog().m_roundsEdit.m_hWnd)));
+    ASSERT_NE(edit, nullptr);
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions()[0]->text().section(u'\t', 0, 0), QStringLiteral("撤消(&U)"));
 }

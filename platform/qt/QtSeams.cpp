@@ -1,6 +1,7 @@
 // The real message box, file chooser, folder chooser and beep.
 #include "platform/Seams.h"
 #include "platform/WindowRecord.h"
+#include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/ViewRegistry.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,9 @@ int showMessageBox(const MessageBoxRequest& request)
 {
     QMessageBox box(iconFor(request.type), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::Ok, ownerWidget(request.owner));
+    // Texts carry paths: a name such as "<b>x.txt" is a name, not markup.
+    box.setTextFormat(Qt::PlainText);
+    setChineseTexts(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return IDOK;
@@ -59,6 +63,7 @@ std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    setChineseTexts(dialog);
     if (request.multiple)
         for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
             if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
@@ -79,6 +84,7 @@ std::optional<std::string> chooseFolder(const FolderRequest& request)
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    setChineseTexts(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
