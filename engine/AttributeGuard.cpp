@@ -1,8 +1,11 @@
 #include "engine/AttributeGuard.h"
 
-AttributeGuard::AttributeGuard(const char* path) : m_path(path), m_saved(GetFileAttributesA(path))
+AttributeGuard::AttributeGuard(const char* path)
+    : m_path(path), m_saved(GetFileAttributesA(path)),
+      m_cleared(m_saved != INVALID_FILE_ATTRIBUTES && (m_saved & FILE_ATTRIBUTE_READONLY))
 {
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (m_cleared)
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
 }
 
 void AttributeGuard::Restore()
@@ -10,6 +13,6 @@ void AttributeGuard::Restore()
     if (m_restored)
         return;
     m_restored = true;
-    if (m_saved != INVALID_FILE_ATTRIBUTES)
+    if (m_cleared)
         SetFileAttributesA(m_path.c_str(), m_saved);
 }

@@ -1,5 +1,7 @@
 // A file's attribute word, saved and cleared to FILE_ATTRIBUTE_NORMAL so that a
-// read-only or hidden file can be rewritten, and written back on every way out.
+// read-only or hidden file can be rewritten, and written back on every way out. A word
+// that clearing would not change is left alone both ways: on a folder of small files two
+// looks at each file cost as much as a tenth of its flip.
 #pragma once
 
 #include "engine/platform.h"
@@ -21,5 +23,6 @@ public:
 private:
     std::string m_path;
     DWORD m_saved;
+    bool m_cleared;
     bool m_restored = false;
 };

@@ -1,6 +1,8 @@
-// The attribute word of a file: READONLY when the owner may not write, DIRECTORY for
-// folders, HIDDEN for dot-names, NORMAL otherwise, and the exact permission bits in the
-// bits the layer reserves, so that writing a saved word back restores the mode.
+// The attribute word of a file: READONLY when the owner may not both read and write it,
+// DIRECTORY for folders, HIDDEN for dot-names, NORMAL otherwise, and the exact permission
+// bits in the bits the layer reserves, so that writing a saved word back restores the
+// mode. Setting NORMAL grants the owner read and write, so a word without READONLY is
+// one that NORMAL leaves as it is.
 #include "platform/win32.h"
 
 #include <cstring>
@@ -27,7 +29,7 @@ DWORD GetFileAttributesA(LPCSTR path)
     if (!path || stat(path, &st) != 0)
         return INVALID_FILE_ATTRIBUTES;
     DWORD word = 0;
-    if (!(st.st_mode & S_IWUSR))
+    if ((st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
         word |= FILE_ATTRIBUTE_READONLY;
     if (S_ISDIR(st.st_mode))
         word |= FILE_ATTRIBUTE_DIRECTORY;
