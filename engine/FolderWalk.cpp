@@ -28,7 +28,7 @@ using FolderChain = std::vector<crt::FileIdentity>;
 bool isOnChain(const FolderChain& chain, const crt::FileIdentity& folder)
 {
     return std::any_of(chain.begin(), chain.end(), [&](const crt::FileIdentity& f) {
-        return f.device == folder.device && f.inode == folder.inode;
+        return crt::sameFile(f, folder);
     });
 }
 

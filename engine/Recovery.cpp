@@ -18,6 +18,8 @@ constexpr const char* kClearedHeader = "flip-recovery 0\n";
 constexpr const char* kCompletedLine = "上次中断的文件%s已恢复完整";
 constexpr const char* kMismatchMessage =
     "上次中断的文件%s无法自动恢复\n临时文件%s与记录不符,两个文件都保持原样\n请检查后删除%s";
+constexpr const char* kReplacedMessage =
+    "上次中断的文件%s已被移走或换成别的文件,无法自动恢复\n它的完整结果在临时文件%s中,两个文件都保持原样\n请检查后删除%s";
 constexpr const char* kStillFailingMessage = "上次中断的文件%s仍然无法写回\n完整的结果在%s中,下次启动时会再试";
 
 std::string readAll(const std::string& path)
@@ -59,22 +61,40 @@ bool writeOver(const std::string& path, const std::string& bytes)
     return std::fclose(out.release()) == 0 && written;
 }
 
-// The temp file's length and checksum, read through a descriptor of its own.
-bool matchesRecord(const std::string& tempPath, const RecoveryRecord& record)
+// The temp file's length and checksum, read through the descriptor it is then copied from.
+bool matchesRecord(int temp, const RecoveryRecord& record)
 {
-    int fd = crt::openFile(tempPath.c_str(), _O_RDONLY, nullptr);
-    if (fd < 0)
-        return false;
     Checksum checksum;
     int64_t length = 0;
     static thread_local char buffer[1 << 16];
     int64_t n;
-    while ((n = crt::readAt(fd, buffer, sizeof buffer, length)) > 0) {
+    while ((n = crt::readAt(temp, buffer, sizeof buffer, length)) > 0) {
         checksum.Add(buffer, static_cast<size_t>(n));
         length += n;
     }
-    _close(fd);
     return n == 0 && length == record.length && checksum.Value() == record.checksum;
+}
+
+PendingCopy finishCopy(int temp, const RecoveryRecord& record)
+{
+    if (!matchesRecord(temp, record))
+        return PendingCopy::Mismatch;
+    // The copy was interrupted in place, so the file still has the result's length.
+    crt::FileIdentity expected{record.device, record.inode, true, false, record.length, record.birth};
+    crt::FileIdentity now;
+    const char* target = record.target.c_str();
+    if (!crt::fileIdentity(target, &now) || !crt::sameFile(now, expected))
+        return PendingCopy::Replaced;
+    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+    crt::CopyOverResult copied = crt::copyOver(temp, record.length, target, expected);
+    if (record.attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(target, record.attributes);
+    switch (copied) {
+    case crt::CopyOverResult::Copied: return PendingCopy::Completed;
+    case crt::CopyOverResult::Untouched: return PendingCopy::Replaced;
+    case crt::CopyOverResult::Failed: break;
+    }
+    return PendingCopy::CopyFailed;
 }
 
 } // namespace
@@ -94,6 +114,9 @@ std::string FormatRecord(const RecoveryRecord& record)
     std::string body = "length " + std::to_string(record.length) + "\n";
     body += "xxh3 " + std::to_string(record.checksum) + "\n";
     body += "attributes " + std::to_string(record.attributes) + "\n";
+    body += "device " + std::to_string(record.device) + "\n";
+    body += "inode " + std::to_string(record.inode) + "\n";
+    body += "birth " + std::to_string(record.birth) + "\n";
     body += "target " + std::to_string(record.target.size()) + "\n";
     body += record.target;
     body += "\n";
@@ -133,7 +156,9 @@ std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
     RecoveryRecord record;
     size_t targetSize = 0;
     if (!readField(text, at, "length", &record.length) || !readField(text, at, "xxh3", &record.checksum) ||
-        !readField(text, at, "attributes", &record.attributes) || !readField(text, at, "target", &targetSize))
+        !readField(text, at, "attributes", &record.attributes) || !readField(text, at, "device", &record.device) ||
+        !readField(text, at, "inode", &record.inode) || !readField(text, at, "birth", &record.birth) ||
+        !readField(text, at, "target", &targetSize))
         return std::nullopt;
     // Bytes after the end are left from a longer record written earlier.
     if (targetSize >= text.size() - at || text[at + targetSize] != '\n' ||
@@ -151,22 +176,11 @@ PendingCopyResult FinishPendingCopy(const std::string& tempPath)
     if (!record)
         return result;
     result.target = record->target;
-    if (!matchesRecord(tempPath, *record)) {
-        result.outcome = PendingCopy::Mismatch;
-        return result;
-    }
-    const char* target = record->target.c_str();
-    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-    if (!CopyFileA(tempPath.c_str(), target, FALSE)) {
-        if (record->attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesA(target, record->attributes);
-        result.outcome = PendingCopy::CopyFailed;
-        return result;
-    }
-    if (record->attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(target, record->attributes);
-    ClearRecord(recordPath);
-    result.outcome = PendingCopy::Completed;
+    int temp = crt::openFile(tempPath.c_str(), _O_RDONLY, nullptr);
+    result.outcome = temp >= 0 ? finishCopy(temp, *record) : PendingCopy::Mismatch;
+    _close(temp);
+    if (result.outcome == PendingCopy::Completed)
+        ClearRecord(recordPath);
     return result;
 }
 
@@ -183,6 +197,9 @@ void ReportPendingCopy(const PendingCopyResult& result, const std::string& tempP
         return;
     case PendingCopy::Mismatch:
         text.Format(kMismatchMessage, result.target.c_str(), tempPath.c_str(), RecordPathFor(tempPath).c_str());
+        break;
+    case PendingCopy::Replaced:
+        text.Format(kReplacedMessage, result.target.c_str(), tempPath.c_str(), RecordPathFor(tempPath).c_str());
         break;
     case PendingCopy::CopyFailed:
         text.Format(kStillFailingMessage, result.target.c_str(), tempPath.c_str());

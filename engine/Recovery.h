@@ -20,6 +20,10 @@ struct RecoveryRecord {
     int64_t length = 0;
     uint64_t checksum = 0; // of the temp file's content (see Checksum)
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    // The file being written: a path that names another file now is not written over.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t birth = 0;
 };
 
 std::string RecordPathFor(const std::string& tempPath);
@@ -41,6 +45,7 @@ enum class PendingCopy {
     None,       // no record of a copy in progress
     Completed,  // the target has its complete new content again
     Mismatch,   // the temp file is not what the record describes: both left as they are
+    Replaced,   // the path no longer names the file being written: both left as they are
     CopyFailed, // the temp file matches but writing the target failed: the record stays
 };
 

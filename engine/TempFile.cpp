@@ -34,14 +34,14 @@ bool TempFile::Open()
     m_length = m_identity.length;
     // The record stays open for this file's own copy back; one look at its start tells
     // whether another program left a copy half done.
-    m_record = crt::openFile(RecordPathFor(m_path).c_str(), _O_RDWR | _O_CREAT, nullptr);
+    m_record = crt::openPrivate(RecordPathFor(m_path).c_str());
     char start[32];
     int64_t got = m_record >= 0 ? crt::readAt(m_record, start, sizeof start, 0) : 0;
     if (got > 0 && IsActiveRecordStart({start, static_cast<size_t>(got)})) {
         PendingCopyResult pending = FinishPendingCopy(m_path);
         ReportPendingCopy(pending, m_path, dynamic_cast<CFlipDlg*>(AfxGetApp()->GetMainWnd()));
         // The temp file may be the only complete copy of that file: leave it alone.
-        if (pending.outcome == PendingCopy::Mismatch || pending.outcome == PendingCopy::CopyFailed) {
+        if (pending.outcome != PendingCopy::None && pending.outcome != PendingCopy::Completed) {
             _close(m_fd);
             m_fd = -1;
             return false;
@@ -52,7 +52,7 @@ bool TempFile::Open()
 
 bool TempFile::Holds(const crt::FileIdentity& file) const
 {
-    return m_fd >= 0 && file.device == m_identity.device && file.inode == m_identity.inode;
+    return m_fd >= 0 && crt::sameFile(file, m_identity);
 }
 
 bool TempFile::TakeFrom(const crt::FileIdentity& source)
@@ -67,17 +67,10 @@ bool TempFile::TakeFrom(const crt::FileIdentity& source)
                 static_cast<uint64_t>(source.length - m_length) > available)
                 m_failed = true;
         }
-    } else if (m_source->device != source.device || m_source->inode != source.inode) {
+    } else if (!crt::sameFile(*m_source, source)) {
         m_mixedSources = true;
     }
     return !m_failed;
-}
-
-bool TempFile::IsResultOf(const char* target) const
-{
-    crt::FileIdentity identity;
-    return m_source && !m_mixedSources && crt::fileIdentity(target, &identity) && identity.device == m_source->device &&
-           identity.inode == m_source->inode && identity.length == m_written;
 }
 
 bool TempFile::Write(const void* data, size_t size)
@@ -124,17 +117,25 @@ bool TempFile::Finish()
 
 bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes)
 {
-    std::string record = FormatRecord({target, m_written, ContentChecksum(), savedAttributes});
+    if (!m_source)
+        return false;
+    std::string record =
+        FormatRecord({target, m_written, ContentChecksum(), savedAttributes, m_source->device, m_source->inode,
+                      m_source->birth});
     // Written before the first byte is copied.
     return m_record >= 0 && crt::writeAt(m_record, record.data(), record.size(), 0);
 }
 
-bool TempFile::CopyOver(const char* target)
+crt::CopyOverResult TempFile::CopyOver(const char* target)
 {
+    if (!m_source)
+        return crt::CopyOverResult::Untouched;
+    crt::FileIdentity expected = *m_source;
+    expected.length = m_written;
     // The copy sets the target's length too, so the record can go as soon as it is done.
-    bool copied = crt::copyOver(m_fd, m_written, target);
+    crt::CopyOverResult result = crt::copyOver(m_fd, m_written, target, expected);
     std::string_view cleared = ClearedRecordStart();
-    if (m_record >= 0)
+    if (result != crt::CopyOverResult::Failed && m_record >= 0)
         crt::writeAt(m_record, cleared.data(), cleared.size(), 0);
-    return copied;
+    return result;
 }

@@ -31,9 +31,8 @@ public:
     // (an earlier result is written over in place, so its length counts as room), or the
     // temp file fails as a full disk would. A later file other than the first is noted.
     bool TakeFrom(const crt::FileIdentity& source);
-    // The result was read from this path's file alone, and it is still there with the
-    // length it had: no transform changes a length, so another one means the file changed.
-    bool IsResultOf(const char* target) const;
+    // The result was read from one file alone.
+    bool HasOneSource() const { return m_source && !m_mixedSources; }
     // A failed or short write is remembered: nothing written after it counts.
     bool Write(const void* data, size_t size);
     // Writes what is pending and cuts the file to what was written, checking each; the
@@ -48,9 +47,11 @@ public:
     // A record of the copy back to come, so that a program killed during it can be
     // finished at the next start; false when it cannot be written.
     bool RecordCopyBack(const char* target, DWORD savedAttributes);
-    // Replaces the target's content by the temp file's, then clears the record; false
-    // when the copy failed.
-    bool CopyOver(const char* target);
+    // Replaces the target's content by the temp file's when the target is still the file
+    // the result was read from, with the length it had (no transform changes a length, so
+    // another one means the file changed). The record is cleared unless the target may
+    // have been written part-way: then it is the temp file's only complete copy.
+    crt::CopyOverResult CopyOver(const char* target);
 
 private:
     bool WritePending();

@@ -21,9 +21,7 @@ bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, c
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
     }
-    // Deleted or replaced since it was read: whatever is at the path now is not the
-    // file the result belongs to.
-    if (fileChanged || !temp.IsResultOf(path)) {
+    if (fileChanged || !temp.HasOneSource()) {
         ShowPathMessage(kFileBusyMessage, path);
         return false;
     }
@@ -31,11 +29,19 @@ bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, c
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
     }
-    if (!temp.CopyOver(path)) {
-        CString text;
-        text.Format(kCopyBackFailedMessage, path, temp.Path());
-        AfxMessageBox(text, MB_OK);
+    switch (temp.CopyOver(path)) {
+    case crt::CopyOverResult::Copied:
+        return true;
+    case crt::CopyOverResult::Untouched:
+        // Deleted, replaced or changed since it was read, or not to be written: whatever
+        // is at the path now keeps its content.
+        ShowPathMessage(kFileBusyMessage, path);
         return false;
+    case crt::CopyOverResult::Failed:
+        break;
     }
-    return true;
+    CString text;
+    text.Format(kCopyBackFailedMessage, path, temp.Path());
+    AfxMessageBox(text, MB_OK);
+    return false;
 }

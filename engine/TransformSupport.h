@@ -13,10 +13,10 @@
 inline constexpr const char* kFileBusyMessage = "处理%s文件出错,跳过\n请关闭其它打开此文件的程序";
 // The temp file cannot be made or written.
 inline constexpr const char* kNoTempRoomMessage = "磁盘空间不足或者你没有管理员权限";
-// The complete result is in the temp file, but writing it over the file failed, maybe
-// part-way; the next file would overwrite the temp file, so it must be saved now.
+// The complete result is in the temp file, but writing it over the file failed part-way;
+// the temp file is kept for it until the copy is finished.
 inline constexpr const char* kCopyBackFailedMessage =
-    "写回%s文件出错,此文件可能已不完整\n完整的结果在%s中\n请在关闭此窗口之前把它复制出来";
+    "写回%s文件出错,此文件可能已不完整\n完整的结果在%s中,下次翻转或启动时会再试";
 
 struct StreamCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }

@@ -12,17 +12,31 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-void identityOf(const struct stat& st, crt::FileIdentity* identity)
+void identityOf(const struct statx& sx, crt::FileIdentity* identity)
 {
-    identity->device = static_cast<uint64_t>(st.st_dev);
-    identity->inode = static_cast<uint64_t>(st.st_ino);
-    identity->regular = S_ISREG(st.st_mode);
-    identity->directory = S_ISDIR(st.st_mode);
-    identity->length = static_cast<int64_t>(st.st_size);
+    identity->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    identity->inode = sx.stx_ino;
+    identity->regular = S_ISREG(sx.stx_mode);
+    identity->directory = S_ISDIR(sx.stx_mode);
+    identity->length = static_cast<int64_t>(sx.stx_size);
+    identity->birth = sx.stx_mask & STATX_BTIME
+                          ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+                          : 0;
+}
+
+// One look at a file, by descriptor (empty path) or by path, following links.
+bool lookAt(int fd, const char* path, crt::FileIdentity* identity)
+{
+    struct statx sx;
+    if (statx(fd, path, *path ? 0 : AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    identityOf(sx, identity);
+    return true;
 }
 
 // Opens without ever blocking on a FIFO or device, and never opens a folder.
@@ -31,24 +45,23 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileId
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    crt::FileIdentity seen;
+    if (!lookAt(fd, "", &seen) || seen.directory) {
         ::close(fd);
         errno = EISDIR;
         return -1;
     }
     // Regular files ignore the flag; a FIFO or device gets ordinary blocking reads back.
-    if (!S_ISREG(st.st_mode))
+    if (!seen.regular)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (identity)
-        identityOf(st, identity);
+        *identity = seen;
     return fd;
 }
 
 int openFlags(int flags)
 {
-    int access = (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
-    return access | (flags & _O_CREAT ? O_CREAT : 0);
+    return (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
 }
 
 std::tm localNow()
@@ -169,27 +182,30 @@ int openFile(const char* path, int flags, FileIdentity* identity)
     return path ? openNonBlocking(path, openFlags(flags), 0666, identity) : -1;
 }
 
+int openPrivate(const char* path)
+{
+    return path ? ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600) : -1;
+}
+
 int openLocked(const char* path, FileIdentity* identity)
 {
-    if (!path)
-        return -1;
-    int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = openPrivate(path);
     if (fd < 0)
         return -1;
     // Looked at once the lock is held: whoever held it before may have changed it.
     bool ok = true;
     while (flock(fd, LOCK_EX) != 0 && (ok = errno == EINTR))
         ;
-    struct stat st;
-    ok = ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && (st.st_mode & 07777) != 0600)
+    struct statx sx;
+    ok = ok && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 && S_ISREG(sx.stx_mode);
+    if (ok && (sx.stx_mode & 07777) != 0600)
         fchmod(fd, 0600);
     if (!ok) {
         ::close(fd);
         return -1;
     }
     if (identity)
-        identityOf(st, identity);
+        identityOf(sx, identity);
     return fd;
 }
 
@@ -233,22 +249,16 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset)
     return true;
 }
 
-bool fileIdentity(int fd, FileIdentity* identity)
-{
-    struct stat st;
-    if (fd < 0 || !identity || fstat(fd, &st) != 0)
-        return false;
-    identityOf(st, identity);
-    return true;
-}
+bool fileIdentity(int fd, FileIdentity* identity) { return fd >= 0 && identity && lookAt(fd, "", identity); }
 
 bool fileIdentity(const char* path, FileIdentity* identity)
 {
-    struct stat st;
-    if (!path || !identity || ::stat(path, &st) != 0)
-        return false;
-    identityOf(st, identity);
-    return true;
+    return path && *path && identity && lookAt(AT_FDCWD, path, identity);
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
 }
 
 // A plain exit on a worker thread while the user-interface thread runs races the static

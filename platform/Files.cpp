@@ -27,18 +27,18 @@ bool copyContent(int in, int out, int64_t length, int64_t size)
     return size <= length || ftruncate(out, static_cast<off_t>(length)) == 0;
 }
 
-// A target that is there is written over in place, so it keeps its inode, owner and links.
-bool copyInto(int in, int64_t length, const char* target, int createFlags)
+int openTarget(const char* target, int createFlags, crt::FileIdentity* identity)
 {
     int out = ::open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK | createFlags, 0666);
-    if (out < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(out, &st) == 0 && S_ISREG(st.st_mode) && copyContent(in, out, length, st.st_size);
-    if (close(out) != 0)
-        ok = false;
-    return ok;
+    if (out >= 0 && (!crt::fileIdentity(out, identity) || !identity->regular)) {
+        close(out);
+        return -1;
+    }
+    return out;
 }
+
+// Closes out, which content went to; false when anything failed.
+bool finishCopy(int out, bool copied) { return close(out) == 0 && copied; }
 
 } // namespace
 
@@ -50,9 +50,14 @@ BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
     int in = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return FALSE;
+    // A target that is there is written over in place, so it keeps its inode, owner and links.
     struct stat st;
+    crt::FileIdentity written;
+    int out = -1;
     bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-              copyInto(in, st.st_size, target, O_CREAT | (failIfExists ? O_EXCL : 0));
+              (out = openTarget(target, O_CREAT | (failIfExists ? O_EXCL : 0), &written)) >= 0;
+    if (out >= 0)
+        ok = finishCopy(out, copyContent(in, out, st.st_size, written.length));
     close(in);
     return ok ? TRUE : FALSE;
 }
@@ -64,9 +69,18 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 namespace crt {
 
-bool copyOver(int source, int64_t length, const char* target)
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected)
 {
-    return source >= 0 && length >= 0 && target && copyInto(source, length, target, 0);
+    FileIdentity found;
+    int out = source >= 0 && length >= 0 && target ? openTarget(target, 0, &found) : -1;
+    if (out < 0)
+        return CopyOverResult::Untouched;
+    if (!sameFile(found, expected) || found.length != expected.length) {
+        close(out);
+        return CopyOverResult::Untouched;
+    }
+    return finishCopy(out, copyContent(source, out, length, found.length)) ? CopyOverResult::Copied
+                                                                           : CopyOverResult::Failed;
 }
 
 } // namespace crt

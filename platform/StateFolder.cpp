@@ -49,10 +49,9 @@ unsigned int report(const std::string& dir, char* buffer, unsigned int size)
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
     std::string dir = stateFolder();
-    struct stat st;
-    if (!dir.empty() && stat(dir.c_str(), &st) != 0 && !makeFolder(dir))
-        return 0;
-    return report(dir, buffer, size);
+    if (UINT length = report(dir, buffer, size))
+        return length;
+    return !dir.empty() && makeFolder(dir) ? report(dir, buffer, size) : 0;
 }
 
 namespace crt {

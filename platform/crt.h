@@ -9,7 +9,6 @@
 #define _O_RDONLY 0
 #define _O_WRONLY 1
 #define _O_RDWR 2
-#define _O_CREAT 0x100
 
 // Descriptors. Opening never blocks on a FIFO or device and never opens a folder.
 int _open(const char* path, int flags);
@@ -48,20 +47,26 @@ struct FileIdentity {
     bool regular = false;
     bool directory = false;
     int64_t length = 0;
+    // When the file was made, in nanoseconds; 0 where the filesystem does not say. An
+    // inode number is given again to the next file made once a file is deleted.
+    int64_t birth = 0;
 };
+// The same file: device, inode and, where both are known, birth.
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
 
 // Descriptors for copies by blocks. Each call is one system call where it can be: on a
 // folder of small files the calls, not the bytes, are what a flip costs.
 
-// _open that also tells what it opened, from the look it takes anyway. With _O_CREAT a
-// missing file is made.
+// _open that also tells what it opened, from the look it takes anyway.
 int openFile(const char* path, int flags, FileIdentity* identity);
 // For a private working file: opened read-write and created 0600, never through a
-// symbolic link, and held under an exclusive lock that other processes respect until
-// it is closed. Its content stays, to be written over from the start and cut by the
+// symbolic link. Its content stays, to be written over from the start and cut by the
 // caller: rewriting a file's blocks costs far less than freeing them and growing it anew.
+int openPrivate(const char* path);
+// The same, held under an exclusive lock that other processes respect until it is
+// closed, and made private again if it was not.
 int openLocked(const char* path, FileIdentity* identity);
 // Bytes read at an offset in one read; from a regular file, fewer than size only at its
 // end. -1 on an error.
@@ -70,8 +75,10 @@ int64_t readAt(int fd, void* buffer, size_t size, int64_t offset);
 bool writeAll(int fd, const void* data, size_t size);
 bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 // Replaces the content of the file at target by the first length bytes of source, in
-// place, so the target keeps its inode, owner and links; a missing target is not made.
-bool copyOver(int source, int64_t length, const char* target);
+// place, so the target keeps its inode, owner and links. Only the expected file, with the
+// expected length, is written: anything else at the path, or nothing, is left untouched.
+enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected);
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.

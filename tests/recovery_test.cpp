@@ -50,7 +50,10 @@ protected:
         DWORD saved = GetFileAttributesA(target.c_str());
         SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         writeTempFile(newContent);
-        ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), checksumOf(newContent), saved}));
+        crt::FileIdentity identity;
+        ASSERT_TRUE(crt::fileIdentity(target.c_str(), &identity));
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), checksumOf(newContent),
+                                               saved, identity.device, identity.inode, identity.birth}));
         std::string half = newContent.substr(0, newContent.size() / 2) + oldContent.substr(newContent.size() / 2);
         writeFile(target, half);
     }
@@ -86,13 +89,16 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
                                  "/" + std::string(4000, 'x')};
     fs::create_directories(stateDir());
     for (const std::string& target : paths) {
-        ASSERT_TRUE(WriteRecord(recordPath(), {target, 1234567890123, 0xdeadbeef, 0x1a4}));
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, 1234567890123, 0xdeadbeefcafe, 0x1a4, 0xfd01, 1ull << 40, 17}));
         std::optional<RecoveryRecord> back = ReadRecord(recordPath());
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->target, target);
         EXPECT_EQ(back->length, 1234567890123);
-        EXPECT_EQ(back->checksum, 0xdeadbeefu);
+        EXPECT_EQ(back->checksum, 0xdeadbeefcafeu);
         EXPECT_EQ(back->attributes, 0x1a4u);
+        EXPECT_EQ(back->device, 0xfd01u);
+        EXPECT_EQ(back->inode, 1ull << 40);
+        EXPECT_EQ(back->birth, 17);
     }
     // Each record is written over the last: the 4000-byte path is still in the file
     // behind a short one.
@@ -138,11 +144,17 @@ TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
     }
 }
 
-TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
+// The temp file not what its record says, or the path now naming another file or none:
+// nothing is written over, recreated or removed.
+TEST_F(RecoveryTest, ATempFileOrTargetThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
 {
     const std::string oldContent = randomBytes(100000, 2);
     const std::string newContent = shifted(oldContent, 3);
     std::string target = path("target");
+    auto replaceTarget = [&](const std::string& content) {
+        ::unlink(target.c_str());
+        writeFile(target, content);
+    };
     struct Row {
         const char* name;
         std::function<void()> spoil;
@@ -150,6 +162,14 @@ TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
         {"one byte changed", [&] { writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1)); }},
         {"shorter", [&] { writeFile(tempFilePath(), newContent.substr(1)); }},
         {"gone", [&] { ::unlink(tempFilePath().c_str()); }},
+        {"the target replaced by a new file", [&] { replaceTarget(oldContent); }},
+        {"the target grown", [&] { writeFile(target, readFile(target) + "more"); }},
+        {"the target deleted", [&] { ::unlink(target.c_str()); }},
+        {"the target replaced by a link", [&] {
+             std::string elsewhere = makeFile("elsewhere", oldContent);
+             ::unlink(target.c_str());
+             ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -168,6 +188,7 @@ TEST_F(RecoveryTest, ATempFileThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
         EXPECT_TRUE(readFile(tempFilePath()) == temp);
         EXPECT_TRUE(readFile(recordPath()) == record);
         EXPECT_TRUE(readFile(target) == half);
+        EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
 
         // A transform in this program does not write over the temp file either.
         std::string other = makeFile("other", "other");

@@ -191,7 +191,9 @@ TEST_F(RotateTest, WhatIsNoPlainFileIsRefusedLikeAShortOneInBothDirections)
     EXPECT_TRUE(counts.empty());
 }
 
-TEST_F(RotateTest, AFileThatCanBeReadButNotReplacedKeepsItsContentAndTheResultIsNamed)
+// Rotation reads only, so such a file gets as far as the copy back, which cannot open
+// it: it is skipped like a file another program holds, and the next file goes on.
+TEST_F(RotateTest, AFileThatCanBeReadButNotReplacedKeepsItsContentAndIsSkipped)
 {
     const std::string target = "/etc/passwd";
     if (access(target.c_str(), W_OK) == 0)
@@ -200,8 +202,13 @@ TEST_F(RotateTest, AFileThatCanBeReadButNotReplacedKeepsItsContentAndTheResultIs
     rotate(target, 1, true);
     EXPECT_EQ(readFile(target), before);
     EXPECT_EQ(readFile(tempFilePath()), before.substr(1) + before.substr(0, 1));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"写回" + target + "文件出错,此文件可能已不完整\n完整的结果在" + tempFilePath() +
-                                                   "中\n请在关闭此窗口之前把它复制出来"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"处理" + target + "文件出错,跳过\n请关闭其它打开此文件的程序"});
+
+    std::string next = makeFile("next", "ABC");
+    boxes.clear();
+    rotate(next, 1, true);
+    EXPECT_EQ(readFile(next), "BCA");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(RotateTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)

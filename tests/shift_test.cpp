@@ -183,6 +183,9 @@ TEST_F(ShiftTest, WhatCannotBeRewrittenInPlaceIsSkippedWithItsPathAndKeepsItsMod
         stat(row.target.c_str(), &st);
         const bool regular = S_ISREG(st.st_mode);
         std::string before = regular ? readFile(row.target) : "";
+        // The temp file is made private whenever a transform opens it.
+        if (row.target == tempFilePath())
+            mode = 0600;
         for (bool forward : {true, false}) {
             shift(row.target, 5, forward);
             EXPECT_EQ(modeOf(row.target), mode) << row.name;
