@@ -2,30 +2,38 @@
 // time stamp to a log file in the start directory.
 #include "ui/FlipDlg.h"
 
+#include <cstdio>
+#include <optional>
+
 namespace {
 
 const char kReportFile[] = "工作报告.txt";
 
-// The length of a file before the press: 0 when it does not exist yet, -1 when it
-// cannot be measured.
-int64_t lengthBefore(const char* path)
+// The length of a file before the press: nullopt when it does not exist yet, -1 when
+// it cannot be measured.
+std::optional<int64_t> lengthBefore(const char* path)
 {
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        return 0;
+        return std::nullopt;
     int fd = _open(path, _O_WRONLY);
     int64_t length = _filelength(fd);
     _close(fd);
     return length;
 }
 
-// Takes back what a failed press appended, so that the log holds whole blocks only.
-void cutBack(const char* path, int64_t length)
+// Takes back what a failed press appended, so that the log holds whole blocks only, and
+// a file the press made goes again.
+void cutBack(const char* path, std::optional<int64_t> length)
 {
-    if (length < 0)
+    if (!length) {
+        std::remove(path);
+        return;
+    }
+    if (*length < 0)
         return;
     int fd = _open(path, _O_WRONLY);
-    if (_filelength(fd) > length)
-        _chsize(fd, length);
+    if (_filelength(fd) > *length)
+        _chsize(fd, *length);
     _close(fd);
 }
 
@@ -37,7 +45,7 @@ void CFlipDlg::WriteReport()
         AfxMessageBox("创建报告失败,不知道你搞了什么", MB_OK);
         return;
     }
-    int64_t length = lengthBefore(kReportFile);
+    std::optional<int64_t> length = lengthBefore(kReportFile);
     std::FILE* report = crt::fopen(kReportFile, "ar");
     if (!report) {
         AfxMessageBox("无法创建文件", MB_OK);

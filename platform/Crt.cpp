@@ -5,6 +5,7 @@
 #include "platform/Seams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,13 @@
 #include <unistd.h>
 
 namespace {
+
+// A write past the file size limit fails with an error, as a full disk does, and the
+// caller reports it; it does not end the program.
+[[maybe_unused]] const bool g_fileSizeLimitFailsWrites = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+}();
 
 void identityOf(const struct statx& sx, crt::FileIdentity* identity)
 {

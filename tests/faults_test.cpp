@@ -10,7 +10,6 @@
 #include "res/resource.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -167,7 +166,6 @@ protected:
 TEST_F(FaultRunTest, ADiskFullPartWayLeavesThatFileAndTheRunGoesOn)
 {
     if (isChildScenario(currentTestName())) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1 << 20, 1 << 20};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         runFolder(std::getenv("FLIP_TEST_FOLDER"), FLIP_MODE_DEFAULT, "5", IDC_FORWARD);

@@ -3,7 +3,6 @@
 #include "platform/Seams.h"
 #include "res/resource.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -132,6 +131,12 @@ TEST_F(ReportTest, AFailedPressKeepsTheTextAndTheFile)
 {
     const std::string moved = m_startDir + "-moved";
     rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    auto limitFileSize = [&](rlim_t bytes) {
+        rlimit limit = previousLimit;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
     struct Row {
         const char* name;
         std::string before; // the file's content, or "-" when there is none
@@ -147,19 +152,11 @@ TEST_F(ReportTest, AFailedPressKeepsTheTextAndTheFile)
          [&] { fs::permissions(m_startDir, fs::perms::owner_all); }, "无法创建文件"},
         {"a full disk", "-", [&] { fs::create_symlink("/dev/full", reportPath()); },
          [&] { fs::remove(reportPath()); }, "无法创建文件"},
-        {"a file size limit reached in the middle of the block", "old",
-         [&] {
-             std::signal(SIGXFSZ, SIG_IGN);
-             getrlimit(RLIMIT_FSIZE, &previousLimit);
-             rlimit limit = previousLimit;
-             limit.rlim_cur = 10;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         [&] {
-             setrlimit(RLIMIT_FSIZE, &previousLimit);
-             std::signal(SIGXFSZ, SIG_DFL);
-         },
-         "无法创建文件"},
+        // The limit fails the write; it must not end the program.
+        {"a file size limit reached in the middle of the block", "old", [&] { limitFileSize(10); },
+         [&] { setrlimit(RLIMIT_FSIZE, &previousLimit); }, "无法创建文件"},
+        {"a file size limit reached in a file made by the press", "-", [&] { limitFileSize(1); },
+         [&] { setrlimit(RLIMIT_FSIZE, &previousLimit); }, "无法创建文件"},
     };
     const std::string text = "\n以内置默认方式/tmp/a被前翻了5圈";
     const std::string bytes = block("\r\n" + kForwardDefaultGbk + "/tmp/a" + kFlippedFiveGbk);
@@ -180,6 +177,9 @@ TEST_F(ReportTest, AFailedPressKeepsTheTextAndTheFile)
         EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
         EXPECT_EQ(dialog().m_reportText.str(), text);
         EXPECT_EQ(report(), before);
+        if (row.before == "-") {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(reportPath()))) << "no file is left where there was none";
+        }
 
         press();
         EXPECT_EQ(report(), before + bytes);

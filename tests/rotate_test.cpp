@@ -4,7 +4,6 @@
 #include "engine/RemainingCounter.h"
 
 #include <chrono>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -253,7 +252,6 @@ TEST_F(RotateTest, AFileOver4GiBIsRotatedByItsWholeLengthAndAFullDiskLeavesIt)
 {
     const int64_t length = (int64_t(1) << 32) + 16;
     if (isChildScenario(currentTestName())) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1 << 20, 1 << 20};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         RemainingCounter::SetInterval(std::chrono::milliseconds(33));

@@ -6,7 +6,6 @@
 #include "res/resource.h"
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -288,7 +287,6 @@ TEST_F(ShiftTest, TheTempFileIsLockedUntilTheResultIsBack)
 TEST_F(ShiftTest, AShortWriteIntoTheTempFileLeavesTheFileAsItWas)
 {
     if (isChildScenario(currentTestName())) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{256 << 10, 256 << 10};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         shift(env("FLIP_TEST_FILE"), 5, true);
@@ -311,7 +309,6 @@ TEST_F(ShiftTest, AFileOver4GiBIsMeasuredWithItsWholeLength)
 {
     const int64_t length = (int64_t(1) << 32) + 16;
     if (isChildScenario(currentTestName())) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1 << 20, 1 << 20};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         shift(env("FLIP_TEST_FILE"), 5, true);
