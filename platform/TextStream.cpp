@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace crt {
@@ -19,31 +20,19 @@ struct TextSink {
     bool failed = false;
 };
 
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+// Code page 936 writes the euro sign as the one byte 0x80, where GB18030 has two.
+constexpr std::string_view kEuro = "\xE2\x82\xAC";
 
-// Converts what can be converted; an incomplete character at the end waits for more.
-bool convert(TextSink& sink, bool final)
+// Converts in[0, size) into out; returns how many bytes were taken. An incomplete
+// character at the end waits for more unless final.
+size_t convertRun(iconv_t converter, char* in, size_t size, bool final, std::string& out)
 {
-    std::string out;
+    size_t inLeft = size;
     char buffer[4096];
-    char* in = sink.pending.data();
-    size_t inLeft = sink.pending.size();
     while (inLeft > 0) {
         char* outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        size_t r = iconv(sink.converter, &in, &inLeft, &outPtr, &outLeft);
+        size_t r = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<size_t>(outPtr - buffer));
         if (r != static_cast<size_t>(-1))
             continue;
@@ -55,7 +44,20 @@ bool convert(TextSink& sink, bool final)
         out += *in++;
         --inLeft;
     }
-    sink.pending.erase(0, sink.pending.size() - inLeft);
+    return size - inLeft;
+}
+
+// Converts what can be converted; an incomplete character at the end waits for more.
+bool convert(TextSink& sink, bool final)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t euro; (euro = sink.pending.find(kEuro, at)) != std::string::npos; at = euro + kEuro.size()) {
+        convertRun(sink.converter, sink.pending.data() + at, euro - at, true, out);
+        out += '\x80';
+    }
+    at += convertRun(sink.converter, sink.pending.data() + at, sink.pending.size() - at, final, out);
+    sink.pending.erase(0, at);
     std::string crlf;
     crlf.reserve(out.size() + out.size() / 16);
     for (char c : out) {

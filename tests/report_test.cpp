@@ -104,6 +104,7 @@ TEST_F(ReportTest, PathsReachTheFileUnchangedAlsoOutsideGbk)
         {"a character outside GBK", "/tmp/\xF0\x9F\x98\x80.txt", "/tmp/\x94\x39\xFC\x36.txt"},
         {"bytes that are not UTF-8", "/tmp/\xB0\xA1\xFF", "/tmp/\xB0\xA1\xFF"},
         {"a character outside the BMP next to GBK text", "/tmp/目录\xF0\x9F\x98\x80", "/tmp/\xC4\xBF\xC2\xBC\x94\x39\xFC\x36"},
+        {"the euro sign, one byte in GBK", "/tmp/价\xE2\x82\xAC" "5.txt", "/tmp/\xBC\xDB\x80" "5.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
