@@ -4,11 +4,16 @@
 #include "QtInput.h"
 
 #include "platform/ApplicationHost.h"
+#include "platform/WindowRecord.h"
+#include "platform/qt/ViewRegistry.h"
 #include "res/Templates.h"
 #include "res/resource.h"
+#include "ui/AboutDlg.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <unistd.h>
 
@@ -91,6 +96,39 @@ TEST_F(MainDialogTest, FirstDisplayShowsTheCaptionsAndTheStartingState)
 
     // The dialog surface takes the program's background colour.
     EXPECT_EQ(platform::ApplicationHost::windowPixel(dialog().m_hWnd, 2, 2), RGB(225, 224, 252));
+}
+
+// The main dialog has its own task-bar button: a window of its own, transient for
+// nothing. The About dialog it owns stays a dialog above it.
+TEST_F(MainDialogTest, TheMainDialogIsAWindowOfItsOwnAndAboutADialogAboveIt)
+{
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUT));
+    QWidget* mainView = platform::qt::ViewRegistry::widgetFor(platform::record(dialog().m_hWnd));
+    QWidget* aboutView = platform::qt::ViewRegistry::widgetFor(platform::record(about.m_hWnd));
+    ASSERT_TRUE(mainView && aboutView && mainView->windowHandle() && aboutView->windowHandle());
+    struct Row {
+        const char* name;
+        QWidget* view;
+        Qt::WindowType type;
+        QWindow* above;
+        bool closeBox;
+    } rows[] = {
+        {"main", mainView, Qt::Window, nullptr, false},
+        {"About", aboutView, Qt::Dialog, mainView->windowHandle(), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Qt::WindowFlags flags = row.view->windowFlags();
+        EXPECT_EQ(row.view->windowType(), row.type);
+        EXPECT_EQ(row.view->windowHandle()->transientParent(), row.above);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), row.closeBox);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(row.view->minimumSize(), row.view->maximumSize());
+        EXPECT_EQ(row.view->size(), row.view->minimumSize());
+    }
+    about.DestroyWindow();
 }
 
 TEST_F(MainDialogTest, TheTwoModeButtonsUncheckEachOther)

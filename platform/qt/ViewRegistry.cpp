@@ -21,8 +21,7 @@ QWidget* makeView(WindowRecord* r)
 {
     QWidget* parent = r->parent && r->windowClass != WindowClass::Dialog ? ViewRegistry::widgetFor(r->parent) : nullptr;
     switch (r->windowClass) {
-    case WindowClass::Dialog:
-        return new DialogView(r, r->parent ? ViewRegistry::widgetFor(r->parent) : nullptr);
+    case WindowClass::Dialog: return new DialogView(r);
     case WindowClass::Button: return makeButtonView(r, parent);
     case WindowClass::Edit: return new EditView(r, parent);
     case WindowClass::ListBox: return new ListBoxView(r, parent);
@@ -134,13 +133,8 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
     case ViewAspect::Text: syncText(r, w); break;
     case ViewAspect::Enabled: w->setEnabled(r->enabled); break;
     case ViewAspect::Visible:
-        if (r->windowClass == WindowClass::Dialog && r->visible) {
-            // A dialog with an owner keeps its owner from input while it is shown.
-            if (!w->isVisible())
-                w->setWindowModality(r->parent ? Qt::ApplicationModal : Qt::NonModal);
-            w->setGeometry(r->rect.left, r->rect.top, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
-            w->setFixedSize(r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
-        }
+        if (auto* dialog = dynamic_cast<DialogView*>(w); dialog && r->visible && !w->isVisible())
+            dialog->prepareToShow();
         w->setVisible(r->visible);
         if (r->windowClass == WindowClass::Dialog && r->visible) {
             if (QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace platform {
 extern COLORREF g_dialogBackground;
@@ -34,13 +35,34 @@ void applyDialogColours(QWidget* widget, bool systemColours)
     widget->setAutoFillBackground(!systemColours);
 }
 
-DialogView::DialogView(WindowRecord* record, QWidget* owner) : QWidget(owner, Qt::Dialog), m_record(record)
+DialogView::DialogView(WindowRecord* record) : QWidget(nullptr, Qt::Dialog), m_record(record)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (record->style & WS_SYSMENU)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    setWindowFlags(flags);
     applyDialogColours(this, false);
+}
+
+// A dialog without an owner, or with WS_EX_APPWINDOW, is a window of its own with its
+// own task-bar button; task bars may leave out a dialog that is transient for nothing
+// in particular. An owned one stays above its owner and keeps it from input while it
+// is shown. Either way: a title, a close box only with WS_SYSMENU, no minimise or
+// maximise box, and a fixed size.
+void DialogView::prepareToShow()
+{
+    WindowRecord* owner = m_record->parent;
+    bool ownWindow = !owner || (m_record->exStyle & WS_EX_APPWINDOW);
+    Qt::WindowFlags flags = (ownWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (m_record->style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (windowFlags() != flags)
+        setWindowFlags(flags);
+    setWindowModality(owner ? Qt::ApplicationModal : Qt::NonModal);
+    const RECT& r = m_record->rect;
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    setFixedSize(r.right - r.left, r.bottom - r.top);
+    QWidget* ownerView = ownWindow ? nullptr : ViewRegistry::widgetFor(owner);
+    if (ownerView && ownerView->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(ownerView->windowHandle());
+    }
 }
 
 void DialogView::keyPressEvent(QKeyEvent* event)

@@ -12,10 +12,14 @@
 
 namespace platform::qt {
 
+// A dialog's window. It has no parent widget: its owner, if any, is known only when it
+// is first shown, and ownership goes no further than the window system's.
 class DialogView : public QWidget {
 public:
-    DialogView(WindowRecord* record, QWidget* owner);
+    explicit DialogView(WindowRecord* record);
     WindowRecord* record() const { return m_record; }
+    // Before the window is shown: its kind, owner, modality, place and size.
+    void prepareToShow();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

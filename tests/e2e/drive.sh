@@ -62,6 +62,14 @@ main=$(window "ZarvoEx  最终+0.4版")
 focus "$main"
 shot main-dialog
 
+# The main dialog has a task-bar button of its own: an ordinary window, transient for
+# nothing, that cannot be resized.
+xprop -id "$main" WM_TRANSIENT_FOR | grep -q "not found" || fail "the main dialog is transient for another window"
+xprop -id "$main" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_NORMAL$" || fail "the main dialog is not an ordinary window"
+hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+smallest=$(sed -n 's/.*minimum size: //p' <<<"$hints"); largest=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+[ -n "$smallest" ] && [ "$smallest" = "$largest" ] || fail "the main dialog can be resized"
+
 # Choose the two files by typing their names into the real open-file dialog.
 click_control 32 41 49 14
 chooser=$(window "选择要处理文件")
