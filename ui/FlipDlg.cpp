@@ -19,6 +19,7 @@ BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
     ON_BN_CLICKED(IDC_ABOUT, &CFlipDlg::OnAbout)
     ON_MESSAGE(WM_APP_LOG_LINE, &CFlipDlg::OnLogLine)
     ON_MESSAGE(WM_APP_SHOW_REMAINING, &CFlipDlg::OnShowRemaining)
+    ON_MESSAGE(WM_APP_RUN_ENDED, &CFlipDlg::OnRunEnded)
 END_MESSAGE_MAP()
 
 CFlipDlg::CFlipDlg(CWnd* parent)

@@ -4,9 +4,12 @@
 #include "engine/RunState.h"
 #include "engine/platform.h"
 
-// The two reports a run's worker sends the dialog (see LogLine and ShowRemaining).
+// The reports a run's worker sends the dialog (see LogLine and ShowRemaining), and the
+// end of its run: the controls unlocked and the dialog idle again in one step, so that
+// no click lands in between.
 constexpr UINT WM_APP_LOG_LINE = WM_APP + 1;
 constexpr UINT WM_APP_SHOW_REMAINING = WM_APP + 2;
+constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 
 class CFlipDlg : public CDialog {
 public:
@@ -54,6 +57,7 @@ protected:
 
     LRESULT OnLogLine(WPARAM saveAndValidate, LPARAM text);
     LRESULT OnShowRemaining(WPARAM, LPARAM count);
+    LRESULT OnRunEnded(WPARAM, LPARAM);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnSelectFiles();
