@@ -45,6 +45,14 @@ void viewDialogKey(HWND dialog, int key)
 
 void viewCloseRequested(HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); }
 
+// A person or the window manager moved the dialog: window rectangles, coordinates and
+// dialogs centred on it go by where it is now.
+void viewMoved(HWND dialog, RECT screen)
+{
+    if (WindowRecord* d = record(dialog))
+        d->rect = screen;
+}
+
 LRESULT buttonClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT editClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listBoxClassProc(HWND, UINT, WPARAM, LPARAM);

@@ -61,6 +61,7 @@ void viewTextEdited(HWND hwnd, const std::string& text);
 void viewDialogKey(HWND dialog, int key); // key: IDOK for Enter, IDCANCEL for Esc
 void viewCloseRequested(HWND dialog);
 void viewFocused(HWND hwnd);
+void viewMoved(HWND dialog, RECT screen); // where the dialog's client area now is
 
 void forgetTemporaryWnd(HWND hwnd);
 POINT clientOrigin(WindowRecord* record);

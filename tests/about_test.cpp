@@ -1,6 +1,7 @@
 #include "FlipTest.h"
 #include "MessageSpy.h"
 #include "Pointer.h"
+#include "QtInput.h"
 
 #include "platform/ApplicationHost.h"
 #include "platform/PaintDevice.h"
@@ -219,6 +220,24 @@ TEST_F(AboutTest, TheLinkIsUnderlinedBlueRedWhileThePointerIsOverItWithTheHand)
     EXPECT_EQ(label().m_hovering, 0);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_GT(inkOf(renderWindow(link()), isBlue).pixels, 30);
+}
+
+// Window rectangles follow the window: after it moved, a pointer resting on the link
+// keeps it red instead of making it flicker.
+TEST_F(AboutTest, AfterTheWindowMovesThePointerOnTheLinkKeepsItRed)
+{
+    moveWindowBy(about->m_hWnd, 37, -23);
+    RECT shown = screenGeometry(link()), r = linkRect();
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({shown.left, shown.top, shown.right, shown.bottom}));
+    POINT on{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    movePointer(on);
+    ASSERT_EQ(label().m_hovering, 1);
+    movePointer(POINT{on.x + 1, on.y});
+    EXPECT_EQ(label().m_hovering, 1);
+    EXPECT_EQ(GetCapture(), link());
+    movePointer(on);
+    EXPECT_EQ(label().m_hovering, 1);
 }
 
 TEST_F(AboutTest, HoverLastsUpToTheWindowRectangleRightAndBottomIncluded)
@@ -489,25 +508,34 @@ TEST_F(AboutModalTest, ClosingGivesBackTheProcedureOnceDeletesTheFontAndUnbinds)
     EXPECT_EQ(about.m_hWnd, nullptr);
 }
 
+// Centred on where the main dialog is on the screen, also after a person moved it.
 TEST_F(AboutModalTest, TheAboutButtonOpensItModalCentredOnTheMainDialog)
 {
-    HWND seen = nullptr;
-    RECT aboutRect{}, mainRect{};
-    bool pictureHidden = false;
-    platform::currentBackend()->postToUiThread([&] {
-        seen = GetParent(GetFocus());
-        pictureHidden = !IsWindowVisible(::GetDlgItem(seen, IDC_ABOUT_PICTURE));
-        GetWindowRect(seen, &aboutRect);
-        GetWindowRect(dialog().m_hWnd, &mainRect);
-        EXPECT_EQ(GetParent(seen), dialog().m_hWnd) << "owned by the main dialog";
-        SendMessageA(seen, WM_CLOSE, 0, 0);
-    });
-    SendMessageA(::GetDlgItem(dialog().m_hWnd, IDC_ABOUT), BM_CLICK, 0, 0);
+    struct Row {
+        const char* name;
+        int dx, dy;
+    } rows[] = {{"where it opened", 0, 0}, {"moved", 60, -45}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        moveWindowBy(dialog().m_hWnd, row.dx, row.dy);
+        HWND seen = nullptr;
+        RECT aboutRect{}, mainRect{};
+        bool pictureHidden = false;
+        platform::currentBackend()->postToUiThread([&] {
+            seen = GetParent(GetFocus());
+            pictureHidden = !IsWindowVisible(::GetDlgItem(seen, IDC_ABOUT_PICTURE));
+            aboutRect = screenGeometry(seen);
+            mainRect = screenGeometry(dialog().m_hWnd);
+            EXPECT_EQ(GetParent(seen), dialog().m_hWnd) << "owned by the main dialog";
+            SendMessageA(seen, WM_CLOSE, 0, 0);
+        });
+        SendMessageA(::GetDlgItem(dialog().m_hWnd, IDC_ABOUT), BM_CLICK, 0, 0);
 
-    ASSERT_NE(seen, nullptr);
-    EXPECT_FALSE(IsWindow(seen));
-    EXPECT_TRUE(pictureHidden);
-    EXPECT_LE(std::abs((aboutRect.left + aboutRect.right) - (mainRect.left + mainRect.right)), 1);
-    EXPECT_LE(std::abs((aboutRect.top + aboutRect.bottom) - (mainRect.top + mainRect.bottom)), 1);
-    EXPECT_TRUE(IsWindowVisible(dialog().m_hWnd));
+        ASSERT_NE(seen, nullptr);
+        EXPECT_FALSE(IsWindow(seen));
+        EXPECT_TRUE(pictureHidden);
+        EXPECT_LE(std::abs((aboutRect.left + aboutRect.right) - (mainRect.left + mainRect.right)), 1);
+        EXPECT_LE(std::abs((aboutRect.top + aboutRect.bottom) - (mainRect.top + mainRect.bottom)), 1);
+        EXPECT_TRUE(IsWindowVisible(dialog().m_hWnd));
+    }
 }

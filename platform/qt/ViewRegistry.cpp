@@ -133,8 +133,11 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
     case ViewAspect::Text: syncText(r, w); break;
     case ViewAspect::Enabled: w->setEnabled(r->enabled); break;
     case ViewAspect::Visible:
-        if (auto* dialog = dynamic_cast<DialogView*>(w); dialog && r->visible && !w->isVisible())
+        if (auto* dialog = dynamic_cast<DialogView*>(w); dialog && r->visible && !w->isVisible()) {
             dialog->prepareToShow();
+            dialog->setVisible(true);
+            dialog->reportPlace();
+        }
         w->setVisible(r->visible);
         if (r->windowClass == WindowClass::Dialog && r->visible) {
             if (QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -63,6 +64,19 @@ void DialogView::prepareToShow()
         winId();
         windowHandle()->setTransientParent(ownerView->windowHandle());
     }
+}
+
+void DialogView::reportPlace()
+{
+    QRect place = geometry();
+    viewMoved(handle(m_record), RECT{place.left(), place.top(), place.left() + place.width(), place.top() + place.height()});
+}
+
+void DialogView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        reportPlace();
 }
 
 void DialogView::keyPressEvent(QKeyEvent* event)

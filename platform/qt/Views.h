@@ -20,10 +20,13 @@ public:
     WindowRecord* record() const { return m_record; }
     // Before the window is shown: its kind, owner, modality, place and size.
     void prepareToShow();
+    // Tells the layer where the window really is, which the window manager decides.
+    void reportPlace();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     WindowRecord* m_record;

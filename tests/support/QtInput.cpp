@@ -76,3 +76,21 @@ RECT widgetGeometry(HWND window)
     QRect g = w->geometry();
     return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
+
+RECT screenGeometry(HWND window)
+{
+    QWidget* w = platform::qt::ViewRegistry::widgetFor(platform::record(window));
+    if (!w)
+        return RECT{};
+    QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
+    return RECT{topLeft.x(), topLeft.y(), topLeft.x() + w->width(), topLeft.y() + w->height()};
+}
+
+void moveWindowBy(HWND dialog, int dx, int dy)
+{
+    QWidget* w = platform::qt::ViewRegistry::widgetFor(platform::record(dialog));
+    if (!w)
+        return;
+    w->move(w->pos() + QPoint(dx, dy));
+    QApplication::processEvents();
+}

@@ -20,3 +20,7 @@ bool takesInputMethod(HWND window);
 HWND focusedWindow();
 // The rectangle of a window's widget in its parent's coordinates, as the toolkit shows it.
 RECT widgetGeometry(HWND window);
+// The same on the screen.
+RECT screenGeometry(HWND window);
+// Moves a dialog's window on the screen, as a person dragging it does.
+void moveWindowBy(HWND dialog, int dx, int dy);
