@@ -132,7 +132,8 @@ TEST_F(AboutTest, OkHidesThePictureAgainAndLeavesTheLinkLabelAsItWas)
 
     SendMessageA(item(IDOK), BM_CLICK, 0, 0);
 
-    EXPECT_FALSE(IsWindowVisible(item(IDC_ABOUT_PICTURE)));
+    // The whole dialog is hidden now: the picture's own style says whether it was hidden.
+    EXPECT_FALSE(GetWindowLongA(item(IDC_ABOUT_PICTURE), GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(label().m_hwndStatic, link());
     EXPECT_EQ(label().m_hFont, font);
     EXPECT_FALSE(fontIsGone(font));
@@ -274,11 +275,20 @@ TEST_F(AboutTest, HoverLastsUpToTheWindowRectangleRightAndBottomIncluded)
 
 TEST_F(AboutTest, ACaptureTakenElsewhereClearsTheHoverFlagOnly)
 {
+    int paints = 0;
+    MessageSpy spy([&](HWND, UINT message, WPARAM, LPARAM) { paints += message == WM_PAINT; });
+    spy.watch(link());
     movePointer(centreOf(link()));
     ASSERT_EQ(label().m_hovering, 1);
+    ASSERT_TRUE(pumpUntil([&] { return paints > 0; }, 2000)) << "the hover repaints the link red";
+    platform::ApplicationHost::processEvents(100);
+
+    paints = 0;
     SetCapture(item(IDOK));
     EXPECT_EQ(label().m_hovering, 0);
     EXPECT_EQ(GetCapture(), item(IDOK));
+    platform::ApplicationHost::processEvents(100);
+    EXPECT_EQ(paints, 0) << "the link stays red until something else repaints it";
     ReleaseCapture();
     EXPECT_TRUE(launched.empty());
 }
