@@ -138,9 +138,16 @@ HWND CWnd::UnsubclassWindow()
         HWND hwnd = m_hWnd;
         if (m_pfnSuper && ::GetWindowLongA(hwnd, GWL_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc))
             ::SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        ReleaseDestroyedWindow();
+        return hwnd;
+    });
+}
+
+void CWnd::ReleaseDestroyedWindow()
+{
+    onUiThread([&] {
         m_pfnSuper = nullptr;
         unbind();
-        return hwnd;
     });
 }
 

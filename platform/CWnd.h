@@ -36,6 +36,10 @@ public:
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND UnsubclassWindow();
+    // The window is being destroyed and the framework's procedure is no longer in its
+    // chain (a procedure installed over it gave back the one it had found): let go of
+    // the window as UnsubclassWindow does, with no procedure left to give back.
+    void ReleaseDestroyedWindow();
     BOOL Attach(HWND hwnd);
     HWND Detach();
 

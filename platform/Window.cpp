@@ -297,9 +297,9 @@ BOOL DestroyWindow(HWND hwnd)
         }
         if (g_focus == hwnd)
             g_focus = nullptr;
-        // Whatever object is still bound lets go of the window here at the latest.
+        // An object still bound here never saw WM_NCDESTROY: it lets go now.
         if (r->permanent)
-            r->permanent->m_hWnd = nullptr;
+            r->permanent->ReleaseDestroyedWindow();
         forgetTemporaryWnd(hwnd);
         liveWindows().erase(r);
         delete r;

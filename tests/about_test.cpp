@@ -446,6 +446,26 @@ TEST_F(LinkLabelTest, DetachWhileHoveringLetsTheCaptureGo)
     EXPECT_EQ(label.m_hovering, 0);
 }
 
+// A framework object bound in front of the label, as the About dialog binds its contact
+// control: when the control goes, the label takes back the procedure from under it, and
+// the object is let go all the same, keeping nothing of the window.
+TEST_F(LinkLabelTest, AFrameworkBindingInFrontOfTheLabelIsLetGoWithTheControl)
+{
+    struct BoundStatic : CStatic {
+        WNDPROC previous() const { return m_pfnSuper; }
+    } bound;
+    ASSERT_TRUE(label.Attach(staticControl));
+    ASSERT_TRUE(bound.SubclassWindow(staticControl));
+    ASSERT_EQ(bound.previous(), &CLinkLabel::LinkLabelProc);
+    HFONT font = label.m_hFont;
+
+    DestroyWindow(staticControl);
+    EXPECT_EQ(label.m_hwndStatic, nullptr);
+    EXPECT_TRUE(fontIsGone(font));
+    EXPECT_EQ(bound.m_hWnd, nullptr);
+    EXPECT_EQ(bound.previous(), nullptr) << "nothing of the destroyed window's procedures is kept";
+}
+
 TEST(LinkLabelLimits, SetLinkTakesUpTo31BytesOfTextAnd1023OfTarget)
 {
     struct Row {

@@ -14,8 +14,10 @@ CAboutDlg::~CAboutDlg() {}
 
 // The label takes the contact control over before the framework binds it, so the
 // framework's procedure runs first and passes on to the label's. When the control is
-// destroyed the label gives back the procedure it found and the framework lets go of
-// the window once, each on its own.
+// destroyed, WM_DESTROY goes through both and the label puts back the procedure it
+// found, which takes the framework's out of the chain too: WM_NCDESTROY reaches neither,
+// and the window's destruction lets go of m_contactStatic instead, with no procedure
+// to give back. Each take-over is undone once.
 void CAboutDlg::DoDataExchange(CDataExchange* dx)
 {
     if (CWnd* picture = GetDlgItem(IDC_ABOUT_PICTURE))
