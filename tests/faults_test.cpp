@@ -10,6 +10,8 @@
 #include "res/resource.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -189,11 +191,22 @@ TEST_F(FaultRunTest, ADiskFullPartWayLeavesThatFileAndTheRunGoesOn)
 // for the other's file in turn, and both end with every file complete.
 TEST_F(FaultRunTest, TwoProgramsAtOnceBothCompleteWithoutCorruption)
 {
+    using Clock = std::chrono::steady_clock; // one clock for every process of the machine
     if (isChildScenario(currentTestName())) {
         bool enhanced = std::string(std::getenv("FLIP_TEST_MODE")) == "enhanced";
         bool forward = std::string(std::getenv("FLIP_TEST_DIRECTION")) == "forward";
+        // Both programs start their runs together, whatever their start-up took.
+        writeFile(std::getenv("FLIP_READY_MINE"), "");
+        for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+            if (::access(std::getenv("FLIP_READY_OTHER"), F_OK) == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        auto started = Clock::now().time_since_epoch().count();
         runFolder(std::getenv("FLIP_TEST_FOLDER"), enhanced ? FLIP_MODE_ENHANCED : FLIP_MODE_DEFAULT, enhanced ? "1000" : "5",
                   forward ? IDC_FORWARD : IDC_BACKWARD);
+        writeFile(std::getenv("FLIP_RUN_TIMES"),
+                  std::to_string(started) + " " + std::to_string(Clock::now().time_since_epoch().count()));
         return;
     }
     struct Program {
@@ -214,17 +227,26 @@ TEST_F(FaultRunTest, TwoProgramsAtOnceBothCompleteWithoutCorruption)
         std::vector<std::thread> running;
         ChildResult results[2];
         for (int i = 0; i < 2; ++i) {
-            ::unlink(programs[i].log.c_str());
+            for (const std::string& file : {programs[i].log, path("ready" + std::to_string(i)), path("times" + std::to_string(i))})
+                ::unlink(file.c_str());
             running.emplace_back([&, i] {
                 results[i] = runChildTest(currentTestName(), {{"FLIP_CHILD_BOXES", programs[i].log},
                                                               {"FLIP_TEST_FOLDER", programs[i].folder},
                                                               {"FLIP_TEST_MODE", programs[i].mode},
                                                               {"FLIP_TEST_DIRECTION", direction},
-                                                              {"FLIP_SHARED_STATE", path("shared")}});
+                                                              {"FLIP_SHARED_STATE", path("shared")},
+                                                              {"FLIP_READY_MINE", path("ready" + std::to_string(i))},
+                                                              {"FLIP_READY_OTHER", path("ready" + std::to_string(1 - i))},
+                                                              {"FLIP_RUN_TIMES", path("times" + std::to_string(i))}});
             });
         }
         for (std::thread& t : running)
             t.join();
+        // The two runs were at work at the same time, so they took turns on the temp file.
+        long long start[2] = {}, end[2] = {};
+        for (int i = 0; i < 2; ++i)
+            std::sscanf(readFile(path("times" + std::to_string(i))).c_str(), "%lld %lld", &start[i], &end[i]);
+        EXPECT_LT(std::max(start[0], start[1]), std::min(end[0], end[1])) << "the runs did not overlap";
         bool forward = std::string(direction) == "forward";
         for (int i = 0; i < 2; ++i) {
             const Program& p = programs[i];

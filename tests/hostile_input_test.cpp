@@ -21,6 +21,14 @@ std::string shifted(std::string bytes, int rounds)
     return bytes;
 }
 
+// Rounds that are negative or more than the file's length leave it as it was.
+std::string rotated(const std::string& bytes, int rounds)
+{
+    if (rounds < 0 || static_cast<size_t>(rounds) > bytes.size())
+        return bytes;
+    return bytes.substr(static_cast<size_t>(rounds)) + bytes.substr(0, static_cast<size_t>(rounds));
+}
+
 std::string repeated(const std::string& text, int times)
 {
     std::string out;
@@ -91,9 +99,9 @@ TEST_F(HostileInputTest, RoundsAreWhatTheirLeadingNumberSaysAndEveryFileComesBac
                 continue;
             }
             EXPECT_EQ(g_rounds, *row.rounds);
-            if (mode == FLIP_MODE_DEFAULT) {
-                EXPECT_TRUE(readFile(path("a")) == shifted(a, *row.rounds));
-                EXPECT_TRUE(readFile(path("b")) == shifted(b, *row.rounds));
+            for (const auto& [name, content] : {std::pair{"a", a}, std::pair{"b", b}}) {
+                std::string expected = mode == FLIP_MODE_DEFAULT ? shifted(content, *row.rounds) : rotated(content, *row.rounds);
+                EXPECT_TRUE(readFile(path(name)) == expected) << name;
             }
             ASSERT_TRUE(run(IDC_BACKWARD));
             EXPECT_EQ(g_rounds, *row.rounds);

@@ -12,6 +12,7 @@
 #include "ui/FlipApp.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,7 +245,29 @@ protected:
     {
         setTargets({std::getenv("FLIP_TEST_FOLDER")}, TARGET_FOLDER);
         setRounds(rounds);
+        if (const char* marker = std::getenv("FLIP_RUN_STARTED"))
+            writeFile(marker, "");
         ASSERT_TRUE(run(IDC_FORWARD));
+    }
+
+    // Kills a child running this test once delay has passed after its run started (not
+    // its process: starting one takes about as long as a small run).
+    ChildResult runKilledDuringTheRun(const std::string& folder, std::chrono::microseconds delay,
+                                      std::chrono::microseconds* runTime = nullptr)
+    {
+        const std::string marker = path("run-started");
+        ::unlink(marker.c_str());
+        auto environment = childEnvironment(folder);
+        environment.push_back({"FLIP_RUN_STARTED", marker});
+        std::optional<std::chrono::steady_clock::time_point> started;
+        ChildResult child = runChildTestKilledWhen(currentTestName(), environment, [&] {
+            if (!started && exists(marker))
+                started = std::chrono::steady_clock::now();
+            return started && std::chrono::steady_clock::now() - *started >= delay;
+        });
+        if (runTime && started)
+            *runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - *started);
+        return child;
     }
 
     std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& folder)
@@ -342,10 +365,10 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
     };
 
     // One run to its end says how long a run takes.
-    auto started = std::chrono::steady_clock::now();
-    ChildResult full = runChildTest(currentTestName(), childEnvironment(folder));
-    auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    std::chrono::microseconds runTime{0};
+    ChildResult full = runKilledDuringTheRun(folder, std::chrono::hours(1), &runTime);
     ASSERT_EQ(full.status, 0) << full.errors;
+    ASSERT_GT(runTime.count(), 0);
     ASSERT_EQ(check(0), 0);
     for (const Tracked& f : files)
         ASSERT_EQ(f.runs, f.original.empty() ? 0 : 1) << f.path;
@@ -353,9 +376,8 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
     // A run that ends before its kill is one more complete run; the next one is tried.
     int kills = 0, recovered = 0;
     for (int round = 1; kills < 50 && round <= 100; ++round) {
-        std::uniform_int_distribution<int64_t> moment(runTime.count() / 20, runTime.count());
-        ChildResult child =
-            runChildTestKilledAfter(currentTestName(), childEnvironment(folder), std::chrono::microseconds(moment(random)));
+        std::uniform_int_distribution<int64_t> moment(0, runTime.count());
+        ChildResult child = runKilledDuringTheRun(folder, std::chrono::microseconds(moment(random)));
         kills += child.killed;
         recovered += pending();
         ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));

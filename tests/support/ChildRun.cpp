@@ -76,13 +76,6 @@ ChildResult runChildTest(const std::string& testName, const std::vector<std::pai
     return runChild(testName, environment, std::chrono::seconds(timeoutSeconds), nullptr);
 }
 
-ChildResult runChildTestKilledAfter(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
-                                    std::chrono::microseconds delay)
-{
-    auto end = std::chrono::steady_clock::now() + delay;
-    return runChild(testName, environment, std::chrono::seconds(60), [end] { return std::chrono::steady_clock::now() >= end; });
-}
-
 ChildResult runChildTestKilledWhen(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
                                    const std::function<bool()>& condition, int timeoutSeconds)
 {

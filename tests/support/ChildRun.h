@@ -3,7 +3,6 @@
 // and the extra environment; the parent gets its exit status and what it wrote to stderr.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,16 +12,14 @@ struct ChildResult {
     bool exited = false; // ended normally, not by a signal or the time-out
     int status = -1;
     std::string errors;
-    bool killed = false; // by the SIGKILL of runChildTestKilledAfter or runChildTestKilledWhen
+    bool killed = false; // by the SIGKILL of runChildTestKilledWhen
 };
 
 ChildResult runChildTest(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment = {},
                          int timeoutSeconds = 60);
 
-// Like runChildTest, but kills the child with SIGKILL once the delay has passed, or once
-// the condition (polled every few microseconds) holds, unless it has ended by then.
-ChildResult runChildTestKilledAfter(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
-                                    std::chrono::microseconds delay);
+// Like runChildTest, but kills the child with SIGKILL once the condition (polled every
+// few microseconds) holds, unless it has ended by then.
 ChildResult runChildTestKilledWhen(const std::string& testName, const std::vector<std::pair<std::string, std::string>>& environment,
                                    const std::function<bool()>& condition, int timeoutSeconds = 60);
 
