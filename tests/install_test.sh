@@ -15,5 +15,17 @@ if [ "$actual" != "$expected" ]; then
   echo "install: unexpected files:"; echo "$actual"; exit 1
 fi
 desktop-file-validate "$prefix/share/applications/flip.desktop"
+# A menu needs these to list and start it, which the validator does not ask for.
+for key in 'Name=flip' 'Name\[zh_CN\]=.' 'Exec=flip' 'Icon=flip' 'Categories=Utility;'; do
+  grep -q "^$key" "$prefix/share/applications/flip.desktop" ||
+    { echo "install: flip.desktop lacks $key"; exit 1; }
+done
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+for size in 16 32; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/flip.png"
+  [ "$(od -An -tx1 -N8 "$icon" | tr -d ' ')" = 89504e470d0a1a0a ] &&
+    [ "$(od -An -tu4 --endian=big -j16 -N8 "$icon" | xargs)" = "$size $size" ] ||
+    { echo "install: the ${size}x${size} icon is not a $size-pixel PNG"; exit 1; }
+done
 [ -x "$prefix/bin/flip" ] || { echo "install: bin/flip is not executable"; exit 1; }
 echo "install: passed"
