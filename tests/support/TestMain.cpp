@@ -2,6 +2,7 @@
 // ordinary user so that file permissions mean what they mean to a person.
 #include "platform/ApplicationHost.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,19 @@ void dropRootPrivileges()
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
 }
 
+bool g_testsFinished = false;
+
+// A program that ends the process from inside a test (exit(0) from a fatal ending, say)
+// would otherwise end with status 0 and pass. Only the child processes of ChildRun are
+// meant to end that way.
+void failAnEarlyExit()
+{
+    if (!g_testsFinished && !std::getenv("FLIP_CHILD_SCENARIO")) {
+        std::fprintf(stderr, "tests: the process was ended before its tests were done\n");
+        std::_Exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,5 +51,8 @@ int main(int argc, char** argv)
     dropRootPrivileges();
     ::testing::InitGoogleTest(&argc, argv);
     platform::ApplicationHost host(argc, argv);
-    return RUN_ALL_TESTS();
+    std::atexit(failAnEarlyExit);
+    int status = RUN_ALL_TESTS();
+    g_testsFinished = true;
+    return status;
 }
