@@ -37,8 +37,18 @@ SourceFile OpenToRead(const CString& path)
     return file;
 }
 
-// Opens the temp file, or ends the program with the given message. Folders, FIFOs,
-// devices and the temp file itself are refused like a file that is too short.
+// Folders, FIFOs, devices and sockets are refused like a file that is too short, whether
+// or not they could be opened.
+bool IsNoPlainFile(const CString& path, const SourceFile& file)
+{
+    if (file.fd >= 0)
+        return !file.identity.regular;
+    crt::FileIdentity identity;
+    return crt::fileIdentity(path, &identity) && !identity.regular;
+}
+
+// Opens the temp file, or ends the program with the given message. The temp file itself
+// is refused like a file that is too short.
 bool OpenTemp(std::optional<TempFile>& temp, const CString& path, SourceFile& file, AttributeGuard& attributes,
               const char* ending)
 {
@@ -81,7 +91,7 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     LogLine(kStartLine, TRUE);
     SourceFile file = OpenToRead(path);
     const int64_t length = file.identity.length;
-    if (n > length || (file.fd >= 0 && !file.identity.regular)) {
+    if (n > length || IsNoPlainFile(path, file)) {
         _close(file.fd);
         RefuseTooShort(path);
         return;
@@ -112,7 +122,7 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
         LogLine(kAllWellLine, TRUE);
 
     SourceFile file = OpenToRead(path);
-    if (file.fd >= 0 && !file.identity.regular) {
+    if (IsNoPlainFile(path, file)) {
         _close(file.fd);
         RefuseTooShort(path);
         return;

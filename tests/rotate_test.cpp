@@ -178,7 +178,8 @@ TEST_F(RotateTest, WhatIsNoPlainFileIsRefusedLikeAShortOneInBothDirections)
     for (const std::string& target : {folder, fifo, socketPath, std::string("/dev/null"), tempFilePath()}) {
         for (bool forward : {true, false}) {
             for (int rounds : {0, -3}) {
-                mode_t mode = modeOf(target);
+                // The temp file is made private whenever a transform opens it.
+                mode_t mode = target == tempFilePath() ? 0600 : modeOf(target);
                 boxes.clear();
                 rotate(target, rounds, forward);
                 EXPECT_EQ(boxTexts(), std::vector<std::string>{target + kTooShort}) << target << forward << rounds;
