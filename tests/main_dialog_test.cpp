@@ -4,6 +4,7 @@
 #include "QtInput.h"
 
 #include "platform/ApplicationHost.h"
+#include "platform/Backend.h"
 #include "platform/WindowRecord.h"
 #include "platform/qt/ViewRegistry.h"
 #include "res/Templates.h"
@@ -156,6 +157,26 @@ TEST_P(MainDialogKeyTest, EndsTheDialogFromTheRoundsBoxWhenIdle)
 }
 
 INSTANTIATE_TEST_SUITE_P(EnterAndEsc, MainDialogKeyTest, ::testing::Values(TestKey::Enter, TestKey::Escape));
+
+// While About is open, Enter and Esc that reach the main dialog's window are its owner's
+// to ignore; only About's own keys close About.
+TEST_P(MainDialogKeyTest, TheMainDialogTakesNoKeysWhileAboutIsOpen)
+{
+    HWND about = nullptr;
+    bool bothOpen = false;
+    platform::currentBackend()->postToUiThread([&] {
+        ASSERT_TRUE(pumpUntil([&] { return focusedWindow() && ::GetParent(focusedWindow()) != dialog().m_hWnd; }));
+        about = ::GetParent(focusedWindow());
+        pressKeyOnWindow(dialog().m_hWnd, GetParam());
+        bothOpen = ::IsWindowVisible(dialog().m_hWnd) && ::IsWindowVisible(about);
+        pressKeyOnWindow(about, TestKey::Escape);
+    });
+    ::SendMessageA(::GetDlgItem(dialog().m_hWnd, IDC_ABOUT), BM_CLICK, 0, 0);
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(bothOpen);
+    EXPECT_FALSE(::IsWindow(about));
+    EXPECT_TRUE(::IsWindowVisible(dialog().m_hWnd));
+}
 
 TEST_F(MainDialogTest, EnterOnAFocusedPushButtonClicksItInsteadOfEndingTheDialog)
 {

@@ -8,17 +8,30 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
-void pressKey(TestKey key)
+namespace {
+void sendKey(QObject* target, TestKey key)
 {
     int code = key == TestKey::Enter ? Qt::Key_Return : key == TestKey::Escape ? Qt::Key_Escape : Qt::Key_Tab;
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        return;
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key == TestKey::Tab ? QStringLiteral("\t") : QString());
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+} // namespace
+
+void pressKey(TestKey key)
+{
+    if (QWidget* target = QApplication::focusWidget())
+        sendKey(target, key);
+}
+
+void pressKeyOnWindow(HWND dialog, TestKey key)
+{
+    QWidget* w = platform::qt::ViewRegistry::widgetFor(platform::record(dialog));
+    if (w && w->windowHandle())
+        sendKey(w->windowHandle(), key);
 }
 
 void typeText(const std::string& utf8)

@@ -9,6 +9,9 @@
 enum class TestKey { Enter, Escape, Tab };
 
 void pressKey(TestKey key);
+// A key press that the window system delivers to a dialog's window, whichever widget
+// has the focus.
+void pressKeyOnWindow(HWND dialog, TestKey key);
 // Text as a person types it, one character at a time, or pastes it with Ctrl+V, into
 // the widget that has the focus.
 void typeText(const std::string& utf8);
