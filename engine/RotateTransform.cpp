@@ -88,16 +88,19 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
 {
     const int64_t n = rounds;
     AttributeGuard attributes(path);
-    LogLine(kStartLine, TRUE);
+    // Measured before the first line is shown, so that both lines go in one visit.
     SourceFile file = OpenToRead(path);
     const int64_t length = file.identity.length;
     if (n > length || IsNoPlainFile(path, file)) {
         _close(file.fd);
+        LogLine(kStartLine, TRUE);
         RefuseTooShort(path);
         return;
     }
     if (IsLookUpGood())
-        LogLine(kAllWellLine, TRUE);
+        LogLines({kStartLine, kAllWellLine}, TRUE);
+    else
+        LogLine(kStartLine, TRUE);
     if (file.fd < 0)
         EndProgram(attributes, kReadFailedEnding);
     std::optional<TempFile> temp;
@@ -117,9 +120,10 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
 {
     const int64_t n = rounds;
     AttributeGuard attributes(path);
-    LogLine(kStartLine, TRUE);
     if (IsLookUpGood())
-        LogLine(kAllWellLine, TRUE);
+        LogLines({kStartLine, kAllWellLine}, TRUE);
+    else
+        LogLine(kStartLine, TRUE);
 
     SourceFile file = OpenToRead(path);
     if (IsNoPlainFile(path, file)) {

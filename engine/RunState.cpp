@@ -17,9 +17,9 @@ const char* const g_emptyText = "";
 
 // A report from a run's worker is one message to the dialog: the user-interface thread
 // carries the whole report out while the worker waits, instead of one visit per step.
-void CFlipDlg::LogLine(const char* text, BOOL saveAndValidate)
+void CFlipDlg::LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate)
 {
-    ::SendMessageA(m_hWnd, WM_APP_LOG_LINE, saveAndValidate, reinterpret_cast<LPARAM>(text));
+    ::SendMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(&lines));
 }
 
 void CFlipDlg::ShowRemaining(int64_t count)
@@ -28,10 +28,12 @@ void CFlipDlg::ShowRemaining(int64_t count)
     ::SendMessageA(m_hWnd, WM_APP_SHOW_REMAINING, 0, reinterpret_cast<LPARAM>(&count));
 }
 
-LRESULT CFlipDlg::OnLogLine(WPARAM saveAndValidate, LPARAM text)
+LRESULT CFlipDlg::OnLogLines(WPARAM saveAndValidate, LPARAM lines)
 {
-    ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, text);
-    UpdateData(static_cast<BOOL>(saveAndValidate));
+    for (const char* text : *reinterpret_cast<const std::initializer_list<const char*>*>(lines)) {
+        ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));
+        UpdateData(static_cast<BOOL>(saveAndValidate));
+    }
     return 0;
 }
 

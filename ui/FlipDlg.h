@@ -4,10 +4,12 @@
 #include "engine/RunState.h"
 #include "engine/platform.h"
 
-// The reports a run's worker sends the dialog (see LogLine and ShowRemaining), and the
+#include <initializer_list>
+
+// The reports a run's worker sends the dialog (see LogLines and ShowRemaining), and the
 // end of its run: the controls unlocked and the dialog idle again in one step, so that
 // no click lands in between.
-constexpr UINT WM_APP_LOG_LINE = WM_APP + 1;
+constexpr UINT WM_APP_LOG_LINES = WM_APP + 1;
 constexpr UINT WM_APP_SHOW_REMAINING = WM_APP + 2;
 constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 
@@ -32,8 +34,10 @@ public:
     void RecoverInterruptedCopy();
 
     // Reporting operations: a line at the top of the message list followed by a data
-    // exchange in the given direction, and the remaining count.
-    void LogLine(const char* text, BOOL saveAndValidate);
+    // exchange in the given direction, and the remaining count. Lines logged together,
+    // each with its exchange, take one visit to the user-interface thread.
+    void LogLine(const char* text, BOOL saveAndValidate) { LogLines({text}, saveAndValidate); }
+    void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate);
     void ShowRemaining(int64_t count);
     int IncludeSubfolders() const; // as the UI thread last set it
 
@@ -55,7 +59,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
 
-    LRESULT OnLogLine(WPARAM saveAndValidate, LPARAM text);
+    LRESULT OnLogLines(WPARAM saveAndValidate, LPARAM lines);
     LRESULT OnShowRemaining(WPARAM, LPARAM count);
     LRESULT OnRunEnded(WPARAM, LPARAM);
     void OnPaint();
