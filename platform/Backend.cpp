@@ -11,7 +11,7 @@ Backend* g_backend = nullptr;
 void installBackend(Backend* backend) { g_backend = backend; }
 Backend* currentBackend() { return g_backend; }
 
-bool spawnProgram(const std::vector<std::string>& argv);
+bool spawnProgram(const std::vector<std::string>& argv, std::function<void(bool succeeded)> ended);
 
 Seams& seams()
 {

@@ -1,4 +1,5 @@
-// Starting other programs: always from an argument vector, never through a shell.
+// Starting other programs: always from an argument vector, never through a shell, and
+// never waiting for them.
 #include "platform/Seams.h"
 #include "platform/win32.h"
 
@@ -32,24 +33,29 @@ std::vector<std::string> splitCommandLine(const char* commandLine)
     return parts;
 }
 
-bool launch(const std::vector<std::string>& argv)
+bool launch(const std::vector<std::string>& argv, std::function<void(bool succeeded)> ended)
 {
     auto& seam = platform::seams().launch;
-    return !argv.empty() && seam && seam(argv);
+    return !argv.empty() && seam && seam(argv, std::move(ended));
 }
 
 } // namespace
 
-// Like the original, a result above 31 means the program was started.
-UINT WinExec(LPCSTR commandLine, UINT)
+void WinExecNotify(LPCSTR commandLine, UINT, HWND notify, UINT message)
 {
-    return commandLine && launch(splitCommandLine(commandLine)) ? 33 : 2;
+    auto failed = [notify, message] { PostMessageA(notify, message, 0, 0); };
+    bool started = commandLine && launch(splitCommandLine(commandLine), [failed](bool succeeded) {
+        if (!succeeded)
+            failed();
+    });
+    if (!started)
+        failed();
 }
 
 // The "open" verb hands the file or address to the desktop's opener.
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int)
 {
     std::string what = verb ? verb : "open";
-    bool started = what == "open" && file && launch({"xdg-open", file});
+    bool started = what == "open" && file && launch({"xdg-open", file}, nullptr);
     return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(started ? 42 : 2));
 }

@@ -35,9 +35,10 @@ struct Seams {
     // The chosen paths, in order; nullopt when the dialog is cancelled or fails.
     std::function<std::optional<std::vector<std::string>>(const OpenFileRequest&)> openFiles;
     std::function<std::optional<std::string>(const FolderRequest&)> chooseFolder;
-    // Starts a program from an argument vector without a shell and without waiting for
-    // it to finish; false when it cannot be started or fails at once.
-    std::function<bool(const std::vector<std::string>& argv)> launch;
+    // Starts a program from an argument vector without a shell and returns at once:
+    // false when it cannot be started. Otherwise ended, if given, is called when the
+    // program ends, on some other thread, with whether it succeeded (exit status 0).
+    std::function<bool(const std::vector<std::string>& argv, std::function<void(bool succeeded)> ended)> launch;
     std::function<void(UINT type)> beep;
     // The local time the date and time stamps read; empty for the real clock.
     std::function<std::time_t()> clock;

@@ -456,3 +456,15 @@ BOOL MessageBeep(UINT type)
     });
     return TRUE;
 }
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Backend* b = currentBackend();
+    if (!b)
+        return FALSE;
+    b->postToUiThread([=] {
+        if (record(hwnd))
+            SendMessageA(hwnd, message, wParam, lParam);
+    });
+    return TRUE;
+}

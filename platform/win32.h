@@ -232,6 +232,9 @@ HCURSOR GetCursor();
 
 // Windows.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// From any thread: the window's procedure gets the message later on the user-interface
+// thread, if the window is still there; the caller does not wait.
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LONG_PTR GetWindowLongA(HWND hwnd, int index);
@@ -272,7 +275,10 @@ BOOL CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists);
 BOOL GetDiskFreeSpaceExA(LPCSTR directory, uint64_t* freeBytesAvailable, uint64_t* totalBytes, uint64_t* totalFreeBytes);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 
-// Starting other programs. Both go through the layer's launch seam.
-UINT WinExec(LPCSTR commandLine, UINT show);
+// Starting other programs. Both go through the layer's launch seam and return at once.
+// WinExecNotify starts a command line as WinExec would; how it went is known only
+// later: when the program cannot be started, or ends with a failure status, the message
+// is posted to the window (with both parameters 0). Nothing is posted otherwise.
+void WinExecNotify(LPCSTR commandLine, UINT show, HWND notify, UINT message);
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
                         LPCSTR directory, int show);

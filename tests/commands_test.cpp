@@ -1,18 +1,23 @@
 #include "ChildRun.h"
 #include "RunTest.h"
 
+#include "platform/ApplicationHost.h"
 #include "platform/Backend.h"
 #include "platform/Seams.h"
 #include "res/Contact.h"
 #include "res/resource.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
 
 
 namespace platform {
-bool spawnProgram(const std::vector<std::string>& argv);
+bool spawnProgram(const std::vector<std::string>& argv, std::function<void(bool succeeded)> ended);
 }
 
 namespace {
@@ -215,16 +220,20 @@ TEST_F(CommandsTest, BasicInfoLogsTheHelpLine)
     EXPECT_EQ(dialog().m_logText.str(), line);
 }
 
+// The mail program starts and the click returns; only a program that cannot be started,
+// or ends with a failure status (reported from another thread), brings the details.
 TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
 {
+    enum class Outcome { Succeeds, CannotStart, Fails };
     struct Row {
         const char* name;
         bool stateDirUsable;
-        bool launcherWorks;
+        Outcome outcome;
     } rows[] = {
-        {"it starts", true, true},
-        {"it cannot be started", true, false},
-        {"no private directory, it starts", false, true},
+        {"it starts", true, Outcome::Succeeds},
+        {"it cannot be started", true, Outcome::CannotStart},
+        {"it starts and fails", true, Outcome::Fails},
+        {"no private directory, it starts", false, Outcome::Succeeds},
     };
     const std::string details = "电子邮件: " FLIP_CONTACT_EMAIL "\nQQ:" FLIP_CONTACT_MESSENGER;
     const std::vector<std::string> command{"xdg-open", "mailto:" FLIP_CONTACT_EMAIL "?subject=你好,关于Zarvo"};
@@ -236,9 +245,11 @@ TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
         const auto linesBefore = messageLines();
         // A state directory below a plain file cannot be made.
         setenv("XDG_STATE_HOME", (row.stateDirUsable ? path("state") : path("a file")).c_str(), 1);
-        platform::seams().launch = [&](const std::vector<std::string>& argv) {
+        std::function<void(bool)> ended;
+        platform::seams().launch = [&](const std::vector<std::string>& argv, std::function<void(bool)> whenEnded) {
             launched.push_back(argv);
-            return row.launcherWorks;
+            ended = std::move(whenEnded);
+            return row.outcome != Outcome::CannotStart;
         };
         click(IDC_CONTACT);
 
@@ -250,9 +261,17 @@ TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
         } else {
             EXPECT_EQ(lines, linesBefore);
         }
-        if (row.launcherWorks) {
+        if (row.outcome != Outcome::CannotStart) {
+            EXPECT_TRUE(boxes.empty()) << "the click returns before the program ends";
+            ASSERT_TRUE(ended);
+            std::thread reaper(ended, row.outcome == Outcome::Succeeds);
+            reaper.join();
+        }
+        if (row.outcome == Outcome::Succeeds) {
+            platform::ApplicationHost::processEvents(50);
             EXPECT_TRUE(boxes.empty());
         } else {
+            ASSERT_TRUE(pumpUntil([this] { return !boxes.empty(); }, 5000));
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, details);
             EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONINFORMATION);
@@ -277,17 +296,37 @@ TEST_F(CommandsTest, QuitEndsTheProcessAtOnceWithStatusZero)
     EXPECT_EQ(readFile(path("marker")), "at-exit handlers ran");
 }
 
-// The real launcher keeps the dialog serving while it waits to learn whether the
-// program failed at once.
-TEST(LauncherTest, ReportsWhetherTheProgramStartedWithoutHoldingUpTheUiThread)
+// The real launcher returns as soon as the program has started, serving no events
+// meanwhile, and tells from another thread how the program ended.
+TEST(LauncherTest, StartsWithoutWaitingAndTellsLaterHowTheProgramEnded)
 {
-    EXPECT_TRUE(platform::spawnProgram({"true"}));
-    EXPECT_FALSE(platform::spawnProgram({"false"}));
-    EXPECT_FALSE(platform::spawnProgram({"flip-no-such-program"}));
-    EXPECT_FALSE(platform::spawnProgram({}));
+    struct Row {
+        const char* name;
+        std::vector<std::string> argv;
+        bool starts;
+        bool succeeds;
+    } rows[] = {
+        {"a program that succeeds", {"true"}, true, true},
+        {"a program that fails", {"false"}, true, false},
+        {"no such program", {"flip-no-such-program"}, false, false},
+        {"no program", {}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto outcome = std::make_shared<std::atomic<int>>(-1);
+        EXPECT_EQ(platform::spawnProgram(row.argv, [outcome](bool succeeded) { *outcome = succeeded; }), row.starts);
+        if (row.starts) {
+            platform::ApplicationHost::runUntil([&] { return *outcome >= 0; }, 5000);
+            EXPECT_EQ(*outcome, row.succeeds ? 1 : 0);
+        }
+    }
 
     std::atomic<bool> served{false};
     platform::currentBackend()->postToUiThread([&] { served = true; });
-    EXPECT_TRUE(platform::spawnProgram({"sleep", "2"}));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform::spawnProgram({"sleep", "2"}, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_FALSE(served) << "no nested event loop";
+    platform::ApplicationHost::runUntil([&] { return served.load(); }, 5000);
     EXPECT_TRUE(served);
 }

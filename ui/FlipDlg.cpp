@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
     ON_MESSAGE(WM_APP_LOG_LINES, &CFlipDlg::OnLogLines)
     ON_MESSAGE(WM_APP_SHOW_REMAINING, &CFlipDlg::OnShowRemaining)
     ON_MESSAGE(WM_APP_RUN_ENDED, &CFlipDlg::OnRunEnded)
+    ON_MESSAGE(WM_APP_CONTACT_FAILED, &CFlipDlg::OnContactFailed)
 END_MESSAGE_MAP()
 
 CFlipDlg::CFlipDlg(CWnd* parent)

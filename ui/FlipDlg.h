@@ -12,6 +12,8 @@
 constexpr UINT WM_APP_LOG_LINES = WM_APP + 1;
 constexpr UINT WM_APP_SHOW_REMAINING = WM_APP + 2;
 constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
+// The mail program of the contact command could not be started, or failed.
+constexpr UINT WM_APP_CONTACT_FAILED = WM_APP + 4;
 
 class CFlipDlg : public CDialog {
 public:
@@ -62,6 +64,7 @@ protected:
     LRESULT OnLogLines(WPARAM saveAndValidate, LPARAM lines);
     LRESULT OnShowRemaining(WPARAM, LPARAM count);
     LRESULT OnRunEnded(WPARAM, LPARAM);
+    LRESULT OnContactFailed(WPARAM, LPARAM);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnSelectFiles();

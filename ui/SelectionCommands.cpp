@@ -107,6 +107,13 @@ void CFlipDlg::OnContact()
         m_messageList.InsertString(0, "电子邮件联系");
     UpdateData(FALSE);
 
-    if (WinExec(kMailCommand, SW_HIDE) <= 31)
-        AfxMessageBox(kContactDetails, MB_ICONINFORMATION);
+    // The dialog does not wait for the mail program: whether it could be started and
+    // handed the address over comes back later, and only a failure brings the details.
+    WinExecNotify(kMailCommand, SW_HIDE, m_hWnd, WM_APP_CONTACT_FAILED);
+}
+
+LRESULT CFlipDlg::OnContactFailed(WPARAM, LPARAM)
+{
+    AfxMessageBox(kContactDetails, MB_ICONINFORMATION);
+    return 0;
 }

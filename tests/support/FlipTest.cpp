@@ -48,7 +48,7 @@ void FlipTest::SetUp()
     };
     s.openFiles = [this](const platform::OpenFileRequest&) { return filesToChoose; };
     s.chooseFolder = [this](const platform::FolderRequest&) { return folderToChoose; };
-    s.launch = [this](const std::vector<std::string>& argv) {
+    s.launch = [this](const std::vector<std::string>& argv, std::function<void(bool)>) {
         launched.push_back(argv);
         return true;
     };
