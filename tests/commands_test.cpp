@@ -324,7 +324,7 @@ TEST(LauncherTest, StartsWithoutWaitingAndTellsLaterHowTheProgramEnded)
     std::atomic<bool> served{false};
     platform::currentBackend()->postToUiThread([&] { served = true; });
     auto before = std::chrono::steady_clock::now();
-    EXPECT_TRUE(platform::spawnProgram({"sleep", "2"}, nullptr));
+    EXPECT_TRUE(platform::spawnProgram({"sleep", "1"}, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_FALSE(served) << "no nested event loop";
     platform::ApplicationHost::runUntil([&] { return served.load(); }, 5000);
