@@ -7,7 +7,8 @@ set -euo pipefail
 flip=$1
 out=$2
 work=$out/work
-rm -rf "$out" && mkdir -p "$work/home" "$work/state" "$work/files"
+# Only what this test makes is cleared: the folder it is given may hold other things.
+rm -rf "$work" "$out"/*.png "$out/flip.stderr" && mkdir -p "$work/home" "$work/state" "$work/files"
 export HOME=$work/home XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/home
 chmod 700 "$work/home"
 
@@ -36,7 +37,15 @@ gone() {
   fail "the window \"$title\" did not close"
 }
 
-shot() { import -window root "$out/$1.png"; }
+# A window is painted a moment after it appears: a picture of one colour is taken again.
+shot() {
+  for _ in $(seq 1 20); do
+    import -window root "$out/$1.png"
+    [ "$(convert "$out/$1.png" -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the picture $1 shows nothing"
+}
 
 # The main dialog is 320 x 200 dialog units; a control is clicked at its centre.
 click_control() {
@@ -47,7 +56,11 @@ click_control() {
   sleep 0.3
 }
 
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+focus() {
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || timeout 5 xdotool windowfocus "$1" ||
+    fail "could not give the window $1 the focus"
+  sleep 0.2
+}
 
 printf 'ABC\x00\xfe' > "$work/files/one.bin"
 printf 'hello flip' > "$work/files/two.txt"
