@@ -1,15 +1,20 @@
 #include "engine/Recovery.h"
 
 #include "engine/Checksum.h"
-#include "engine/TransformSupport.h"
 #include "ui/FlipDlg.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
+
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
 // The first line says whether the record holds a copy in progress; the same length
 // both ways, so clearing it is one small write over the old one.

@@ -6,9 +6,6 @@
 #include "engine/TempFile.h"
 #include "engine/platform.h"
 
-#include <cstdio>
-#include <memory>
-
 // The file cannot be opened for the work, is no plain file, or changed while it was read.
 inline constexpr const char* kFileBusyMessage = "处理%s文件出错,跳过\n请关闭其它打开此文件的程序";
 // The temp file cannot be made or written.
@@ -17,11 +14,6 @@ inline constexpr const char* kNoTempRoomMessage = "磁盘空间不足或者你�
 // the temp file is kept for it until the copy is finished.
 inline constexpr const char* kCopyBackFailedMessage =
     "写回%s文件出错,此文件可能已不完整\n完整的结果在%s中,下次翻转或启动时会再试";
-
-struct StreamCloser {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
 // The file's length in bytes; -1 when it cannot be opened for reading.
 int64_t MeasureLength(const char* path);
