@@ -49,10 +49,9 @@ bool IsNoPlainFile(const CString& path, const SourceFile& file)
 
 // Opens the temp file, or ends the program with the given message. The temp file itself
 // is refused like a file that is too short.
-bool OpenTemp(std::optional<TempFile>& temp, const CString& path, SourceFile& file, AttributeGuard& attributes,
-              const char* ending)
+bool OpenTemp(std::optional<TempFile>& temp, const std::optional<std::string>& tempPath, const CString& path,
+              SourceFile& file, AttributeGuard& attributes, const char* ending)
 {
-    std::optional<std::string> tempPath = TempFile::LookUpPath();
     if (tempPath)
         temp.emplace(*tempPath);
     if (!temp || !temp->Open()) {
@@ -80,8 +79,6 @@ BlockCopyResult CountedCopy(CFlipDlg& dialog, const SourceFile& file, TempFile& 
     return copy;
 }
 
-bool IsLookUpGood() { return TempFile::LookUpPath().has_value(); }
-
 } // namespace
 
 void CFlipDlg::RotateFileForward(CString path, int rounds)
@@ -97,14 +94,15 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
         RefuseTooShort(path);
         return;
     }
-    if (IsLookUpGood())
+    const std::optional<std::string> tempPath = TempFile::LookUpPath();
+    if (tempPath)
         LogLines({kStartLine, kAllWellLine}, TRUE);
     else
         LogLine(kStartLine, TRUE);
     if (file.fd < 0)
         EndProgram(attributes, kReadFailedEnding);
     std::optional<TempFile> temp;
-    if (!OpenTemp(temp, path, file, attributes, kForwardTempEnding))
+    if (!OpenTemp(temp, tempPath, path, file, attributes, kForwardTempEnding))
         return;
 
     // A negative offset fails and leaves the stream at the start: the whole file.
@@ -120,7 +118,8 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
 {
     const int64_t n = rounds;
     AttributeGuard attributes(path);
-    if (IsLookUpGood())
+    const std::optional<std::string> tempPath = TempFile::LookUpPath();
+    if (tempPath)
         LogLines({kStartLine, kAllWellLine}, TRUE);
     else
         LogLine(kStartLine, TRUE);
@@ -135,7 +134,7 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
         EndProgram(attributes, kReadFailedEnding);
     const int64_t length = file.identity.length;
     std::optional<TempFile> temp;
-    if (!OpenTemp(temp, path, file, attributes, kBackwardTempEnding))
+    if (!OpenTemp(temp, tempPath, path, file, attributes, kBackwardTempEnding))
         return;
 
     // Before the start (n > length) the seek fails and the whole file is copied; past
