@@ -3,8 +3,9 @@
 // descends with itself.
 #include "ui/FlipDlg.h"
 
-#include <algorithm>
-#include <vector>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -18,21 +19,35 @@ constexpr FolderWalk kShiftBackward{&CFlipDlg::ShiftFileBackward, true};
 constexpr FolderWalk kRotateForward{&CFlipDlg::RotateFileForward, true};
 constexpr FolderWalk kRotateBackward{&CFlipDlg::RotateFileBackward, false};
 
-// The folders from the one the run was given down to the one being walked, by device
-// and inode. A link back to any of them is not walked again: its files are already
-// being handled through the real path, so a loop ends after one turn and nothing is
-// flipped twice. Such an entry is passed over without a message, since a looping tree
-// would otherwise ask the user to dismiss one box per link.
-using FolderChain = std::vector<crt::FileIdentity>;
+// The folders this walk has entered, from the one the run was given on, by device and
+// inode. A link to any of them is not walked again: a link back to a folder on the way
+// would loop, and a second way into a folder would flip its files twice. Such an entry is
+// passed over without a message, since a looping tree would otherwise ask the user to
+// dismiss one box per link. Only folders are kept, one small record each.
+class WalkedFolders {
+public:
+    // False when the folder was walked already.
+    bool Add(const crt::FileIdentity& folder)
+    {
+        auto [at, added] = m_births.try_emplace({folder.device, folder.inode}, folder.birth);
+        if (added)
+            return true;
+        crt::FileIdentity walked = folder;
+        walked.birth = at->second;
+        if (crt::sameFile(folder, walked))
+            return false;
+        at->second = folder.birth; // a new folder given the number of one deleted meanwhile
+        return true;
+    }
 
-bool isOnChain(const FolderChain& chain, const crt::FileIdentity& folder)
-{
-    return std::any_of(chain.begin(), chain.end(), [&](const crt::FileIdentity& f) {
-        return crt::sameFile(f, folder);
-    });
-}
+private:
+    struct KeyHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& key) const { return std::hash<uint64_t>()(key.first * 31 + key.second); }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, int64_t, KeyHash> m_births;
+};
 
-void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int rounds, FolderChain& chain)
+void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int rounds, WalkedFolders& walked)
 {
     folder += "/";
     CString pattern = folder + "*.*";
@@ -54,14 +69,9 @@ void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int round
         // because the user-interface thread may change it during the walk.
         if (SetCurrentDirectoryA(fullPath) && dlg.IncludeSubfolders() == 1) {
             crt::FileIdentity identity;
-            bool known = crt::fileIdentity(fullPath, &identity);
-            if (known && isOnChain(chain, identity))
+            if (crt::fileIdentity(fullPath, &identity) && !walked.Add(identity))
                 continue;
-            if (known)
-                chain.push_back(identity);
-            walkFolder(dlg, walk, fullPath, rounds, chain);
-            if (known)
-                chain.pop_back();
+            walkFolder(dlg, walk, fullPath, rounds, walked);
         } else {
             (dlg.*walk.perFile)(fullPath, rounds);
         }
@@ -71,11 +81,11 @@ void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int round
 
 void startWalk(CFlipDlg& dlg, const FolderWalk& walk, const CString& folder, int rounds)
 {
-    FolderChain chain;
+    WalkedFolders walked;
     crt::FileIdentity identity;
     if (crt::fileIdentity(folder, &identity))
-        chain.push_back(identity);
-    walkFolder(dlg, walk, folder, rounds, chain);
+        walked.Add(identity);
+    walkFolder(dlg, walk, folder, rounds, walked);
 }
 
 } // namespace

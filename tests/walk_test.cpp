@@ -178,18 +178,24 @@ TEST_F(WalkTest, FolderThatCannotBeReadIsReportedAfterItsLineAndTheWalkGoesOn)
     EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
 }
 
-TEST_F(WalkTest, LinksBackToAFolderOnThePathAreNotWalkedAgain)
+// Links back to a folder on the way, and a second way into a folder walked already.
+TEST_F(WalkTest, LinksToAFolderAlreadyWalkedAreNotWalkedAgain)
 {
     makeTree();
     fs::create_directory_symlink(work, work + "/sub/up");
     fs::create_directory_symlink(".", work + "/self");
+    fs::create_directory_symlink(work + "/sub", work + "/alias");
 
     dialog().ShiftFolderForward(work.c_str(), 1);
 
     EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
     EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
     EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
-    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
+    // Whichever of its two names the folder listing gives first is the one walked.
+    std::vector<std::string> lines = messageLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0] == "开始处理" + work + "/sub/*.*" || lines[0] == "开始处理" + work + "/alias/*.*") << lines[0];
+    EXPECT_EQ(lines[1], "开始处理" + work + "/*.*");
     EXPECT_TRUE(boxes.empty());
 }
 
