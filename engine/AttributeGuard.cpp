@@ -2,17 +2,23 @@
 
 AttributeGuard::AttributeGuard(const char* path)
     : m_path(path), m_saved(GetFileAttributesA(path)),
-      m_cleared(m_saved != INVALID_FILE_ATTRIBUTES && (m_saved & FILE_ATTRIBUTE_READONLY))
+      m_clearable(m_saved != INVALID_FILE_ATTRIBUTES && (m_saved & FILE_ATTRIBUTE_READONLY))
 {
-    if (m_cleared)
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+void AttributeGuard::Clear()
+{
+    if (!m_clearable || m_cleared)
+        return;
+    m_cleared = true;
+    SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 void AttributeGuard::Restore()
 {
-    if (m_restored)
+    if (!m_cleared)
         return;
-    m_restored = true;
-    if (m_cleared)
-        SetFileAttributesA(m_path.c_str(), m_saved);
+    m_cleared = false;
+    m_clearable = false;
+    SetFileAttributesA(m_path.c_str(), m_saved);
 }

@@ -1,7 +1,9 @@
-// A file's attribute word, saved and cleared to FILE_ATTRIBUTE_NORMAL so that a
-// read-only or hidden file can be rewritten, and written back on every way out. A word
-// that clearing would not change is left alone both ways: on a folder of small files two
-// looks at each file cost as much as a tenth of its flip.
+// A file's attribute word, saved, cleared to FILE_ATTRIBUTE_NORMAL where the file could
+// not be rewritten otherwise, and written back on every way out. A word that clearing
+// would not change is left alone both ways: on a folder of small files two looks at each
+// file cost as much as a tenth of its flip. A read-only file is cleared only for its copy
+// back, once the recovery record that holds its word is written, so that a program
+// killed at any moment leaves no file with a mode it did not have.
 #pragma once
 
 #include "engine/platform.h"
@@ -15,14 +17,18 @@ public:
     AttributeGuard(const AttributeGuard&) = delete;
     AttributeGuard& operator=(const AttributeGuard&) = delete;
 
-    // Writes the saved word back; later calls do nothing. The fatal endings call it
-    // themselves, since nothing unwinds past the program's exit.
+    // Clearing the word would let the file's owner read and write it.
+    bool Clearable() const { return m_clearable; }
+    // Sets FILE_ATTRIBUTE_NORMAL where that changes anything; later calls do nothing.
+    void Clear();
+    // Writes the saved word back if it was cleared; later calls do nothing. The fatal
+    // endings call it themselves, since nothing unwinds past the program's exit.
     void Restore();
     DWORD Saved() const { return m_saved; }
 
 private:
     std::string m_path;
     DWORD m_saved;
-    bool m_cleared;
-    bool m_restored = false;
+    bool m_clearable;
+    bool m_cleared = false;
 };

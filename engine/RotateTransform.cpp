@@ -27,11 +27,15 @@ constexpr const char* kBackwardTempEnding = "磁盘空间不足或者你没有�
 void RefuseTooShort(const CString& path) { AfxMessageBox(path + kTooShortMessage, MB_OK); }
 
 // Opens the file for reading and measures it through the same descriptor; the length
-// is -1 when it cannot be opened.
-SourceFile OpenToRead(const CString& path)
+// is -1 when it cannot be opened. A file its owner may not read is cleared for it.
+SourceFile OpenToRead(const CString& path, AttributeGuard& attributes)
 {
     SourceFile file;
     file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
+    if (file.fd < 0 && attributes.Clearable()) {
+        attributes.Clear();
+        file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
+    }
     if (file.fd < 0)
         file.identity.length = -1;
     return file;
@@ -86,7 +90,7 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     const int64_t n = rounds;
     AttributeGuard attributes(path);
     // Measured before the first line is shown, so that both lines go in one visit.
-    SourceFile file = OpenToRead(path);
+    SourceFile file = OpenToRead(path, attributes);
     const int64_t length = file.identity.length;
     if (n > length || IsNoPlainFile(path, file)) {
         _close(file.fd);
@@ -111,7 +115,7 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     _close(file.fd);
 
     bool changed = tail.readFailed || head.readFailed || temp->Written() != length;
-    CopyBackIfComplete(path, *temp, changed, &attributes);
+    CopyBackIfComplete(path, *temp, changed, attributes);
 }
 
 void CFlipDlg::RotateFileBackward(CString path, int rounds)
@@ -124,7 +128,7 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
     else
         LogLine(kStartLine, TRUE);
 
-    SourceFile file = OpenToRead(path);
+    SourceFile file = OpenToRead(path, attributes);
     if (IsNoPlainFile(path, file)) {
         _close(file.fd);
         RefuseTooShort(path);
@@ -155,5 +159,5 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
     _close(file.fd);
 
     bool changed = tail.readFailed || head.readFailed || temp->Written() != length;
-    CopyBackIfComplete(path, *temp, changed, &attributes);
+    CopyBackIfComplete(path, *temp, changed, attributes);
 }

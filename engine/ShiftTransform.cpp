@@ -20,9 +20,17 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
 {
     AttributeGuard attributes(path);
 
-    // Measured from the descriptor it is rewritten through: one open instead of two.
+    // Measured from the descriptor it is rewritten through: one open instead of two. The
+    // owner's read-only file is read as it is; it is made writable for its copy back only.
     SourceFile file;
     file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+    if (file.fd < 0 && attributes.Clearable()) {
+        file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
+        if (file.fd < 0) {
+            attributes.Clear();
+            file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+        }
+    }
     dialog.m_fileLength = file.fd >= 0 ? file.identity.length : MeasureLength(path);
     const int64_t length = dialog.m_fileLength;
 
@@ -60,7 +68,7 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     // A file longer than measured changed under the run as much as a shorter one did.
     bool changed = copy.readFailed || copy.copied != length || copy.moreAfter;
 
-    if (!CopyBackIfComplete(path, *temp, changed, &attributes))
+    if (!CopyBackIfComplete(path, *temp, changed, attributes))
         return;
     // Only a complete result is copied back, and the copy leaves the file at the temp
     // file's length, which is the measured one: there is no length left to set.

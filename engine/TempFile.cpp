@@ -132,10 +132,13 @@ crt::CopyOverResult TempFile::CopyOver(const char* target)
         return crt::CopyOverResult::Untouched;
     crt::FileIdentity expected = *m_source;
     expected.length = m_written;
-    // The copy sets the target's length too, so the record can go as soon as it is done.
-    crt::CopyOverResult result = crt::copyOver(m_fd, m_written, target, expected);
+    // The copy sets the target's length too: there is no length step after it.
+    return crt::copyOver(m_fd, m_written, target, expected);
+}
+
+void TempFile::ClearRecord()
+{
     std::string_view cleared = ClearedRecordStart();
-    if (result != crt::CopyOverResult::Failed && m_record >= 0)
+    if (m_record >= 0)
         crt::writeAt(m_record, cleared.data(), cleared.size(), 0);
-    return result;
 }

@@ -49,9 +49,10 @@ public:
     bool RecordCopyBack(const char* target, DWORD savedAttributes);
     // Replaces the target's content by the temp file's when the target is still the file
     // the result was read from, with the length it had (no transform changes a length, so
-    // another one means the file changed). The record is cleared unless the target may
-    // have been written part-way: then it is the temp file's only complete copy.
+    // another one means the file changed).
     crt::CopyOverResult CopyOver(const char* target);
+    // The copy back is over: nothing is left for a next start to finish.
+    void ClearRecord();
 
 private:
     bool WritePending();

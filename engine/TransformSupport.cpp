@@ -15,7 +15,7 @@ void ShowPathMessage(const char* format, const CString& path)
     AfxMessageBox(text, MB_OK);
 }
 
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, const AttributeGuard* attributes)
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, AttributeGuard& attributes)
 {
     if (!temp.Finish()) {
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
@@ -25,11 +25,18 @@ bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, c
         ShowPathMessage(kFileBusyMessage, path);
         return false;
     }
-    if (!temp.RecordCopyBack(path, attributes ? attributes->Saved() : INVALID_FILE_ATTRIBUTES)) {
+    if (!temp.RecordCopyBack(path, attributes.Saved())) {
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
     }
-    switch (temp.CopyOver(path)) {
+    attributes.Clear();
+    crt::CopyOverResult copied = temp.CopyOver(path);
+    attributes.Restore();
+    // A copy that failed part-way keeps its record: the temp file holds the only whole
+    // content of that file until the copy is finished.
+    if (copied != crt::CopyOverResult::Failed)
+        temp.ClearRecord();
+    switch (copied) {
     case crt::CopyOverResult::Copied:
         return true;
     case crt::CopyOverResult::Untouched:

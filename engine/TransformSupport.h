@@ -23,6 +23,7 @@ void ShowPathMessage(const char* format, const CString& path);
 // Copies the temp file over the file when it was written, flushed and closed
 // completely and the file did not change while it was read; otherwise, and when the
 // copy fails, says so. The copy is recorded first, with the file's saved attribute
-// word, so that it can be finished at the next start should the program die during it.
-// True when the file has its new content.
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, const AttributeGuard* attributes = nullptr);
+// word, so that it can be finished at the next start should the program die during it;
+// the file is made writable for the copy only then, and its word is back before the
+// record goes. True when the file has its new content.
+bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, AttributeGuard& attributes);

@@ -332,6 +332,7 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
     struct Tracked {
         std::string path, original;
         int runs = 0;
+        mode_t mode = 0644;
     };
     std::vector<Tracked> files;
     for (int i = 0; i < 200; ++i) {
@@ -339,8 +340,11 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
         static constexpr size_t kLarge[] = {1 << 20, 2 << 20, 4 << 20, 8 << 20, 1 << 20, 3 << 20};
         size_t size = i < 10 ? 0 : i < 150 ? random() % 4096 : i < 194 ? random() % (256 << 10) : kLarge[i - 194];
         std::string where = folder + (i % 3 == 0 ? "/sub" : i % 7 == 0 ? "/sub/deeper" : "");
-        files.push_back({where + "/f" + std::to_string(i), randomBytes(size, static_cast<unsigned>(i)), 0});
+        // Every fifth file is read-only: it keeps its mode too, whenever the kill comes.
+        files.push_back({where + "/f" + std::to_string(i), randomBytes(size, static_cast<unsigned>(i)), 0,
+                         mode_t(i % 5 == 0 ? 0444 : 0644)});
         writeFile(files.back().path, files.back().original);
+        ::chmod(files.back().path.c_str(), files.back().mode);
     }
 
     auto check = [&](int round) {
@@ -357,9 +361,12 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
                 else
                     whole = delta == static_cast<uint8_t>(kShift * f.runs);
             }
-            if (!whole)
+            struct stat st;
+            bool sameMode = ::stat(f.path.c_str(), &st) == 0 && (st.st_mode & 07777) == f.mode;
+            if (!whole || !sameMode)
                 ++lost;
             EXPECT_TRUE(whole) << f.path << " after round " << round;
+            EXPECT_TRUE(sameMode) << f.path << " lost its mode after round " << round;
         }
         return lost;
     };
