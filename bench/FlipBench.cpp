@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace bench;
@@ -65,6 +66,10 @@ private:
     double m_worst = 0;
 };
 
+// What was written before goes to the disk before anything is timed, so that no timing
+// pays for the writing of another: the kernel writes older pages back in the background.
+void settle() { ::sync(); }
+
 // A flip and its undo, each timed against the floor of the same bytes, kRuns times.
 void timePair(Report& report, const std::string& forwardName, const std::string& backwardName,
               const std::vector<std::string>& files, const std::string& stateDir, const std::function<void()>& forward,
@@ -72,8 +77,11 @@ void timePair(Report& report, const std::string& forwardName, const std::string&
 {
     std::vector<double> forwards, backwards, floors;
     for (int run = 0; run < kRuns; ++run) {
+        settle();
         floors.push_back(timeCopyFloor(files, stateDir));
+        settle();
         forwards.push_back(timeOnWorker(forward));
+        settle();
         backwards.push_back(timeOnWorker(backward));
     }
     report.ratio(forwardName, forwards, floors);
@@ -189,7 +197,9 @@ int main(int argc, char** argv)
         }
         std::vector<double> runs, floors;
         for (int run = 0; run < kRuns; ++run) {
+            settle();
             floors.push_back(timeCopyFloor(batch, scratch.stateDir));
+            settle();
             runs.push_back(runBatch(dialog, batch, 5, run % 2 == 0));
         }
         report.ratio("batch", runs, floors);
