@@ -3,6 +3,8 @@
 // descends with itself.
 #include "ui/FlipDlg.h"
 
+#include "engine/TempFile.h"
+
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -81,6 +83,7 @@ void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int round
 
 void startWalk(CFlipDlg& dlg, const FolderWalk& walk, const CString& folder, int rounds)
 {
+    TempFileSession session;
     WalkedFolders walked;
     crt::FileIdentity identity;
     if (crt::fileIdentity(folder, &identity))

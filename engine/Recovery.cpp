@@ -223,10 +223,9 @@ void CFlipDlg::RecoverInterruptedCopy()
     const std::string tempPath = std::string(directory, length) + "/wintemp.dat";
     if (!ReadRecord(RecordPathFor(tempPath)))
         return;
-    // Under the temp file's lock, so that a flip at work on a file is not disturbed:
-    // this one waits until that file is done, which may have finished this very
-    // record, and then looks again.
-    int lock = crt::openLocked(tempPath.c_str(), nullptr);
+    // Under the temp file's lock. A flip that holds it is alive and finishes its own
+    // copy; waiting for it could mean waiting for its whole run, with no window shown.
+    int lock = crt::openLocked(tempPath.c_str(), nullptr, false);
     if (lock < 0)
         return;
     PendingCopyResult result = FinishPendingCopy(tempPath);

@@ -19,52 +19,91 @@ std::optional<std::string> TempFile::LookUpPath()
     return std::string(directory, length) + "/wintemp.dat";
 }
 
-TempFile::~TempFile()
+HeldTempFile::~HeldTempFile()
 {
-    Finish();
-    _close(m_record);
-    _close(m_fd);
+    _close(record);
+    _close(fd);
 }
 
-bool TempFile::Open()
+namespace {
+thread_local TempFileSession* t_session = nullptr;
+}
+
+TempFileSession::TempFileSession() : m_outermost(t_session == nullptr)
 {
-    m_fd = crt::openLocked(m_path.c_str(), &m_identity);
-    if (m_fd < 0)
-        return false;
-    m_length = m_identity.length;
-    // The record stays open for this file's own copy back; one look at its start tells
-    // whether another program left a copy half done.
-    m_record = crt::openPrivate(RecordPathFor(m_path).c_str());
+    if (m_outermost)
+        t_session = this;
+}
+
+TempFileSession::~TempFileSession()
+{
+    if (m_outermost)
+        t_session = nullptr;
+}
+
+TempFileSession* TempFileSession::Current() { return t_session; }
+
+TempFile::~TempFile() { Finish(); }
+
+std::unique_ptr<HeldTempFile> TempFile::OpenHeld() const
+{
+    auto held = std::make_unique<HeldTempFile>();
+    held->path = m_path;
+    held->fd = crt::openLocked(m_path.c_str(), &held->identity);
+    if (held->fd < 0)
+        return nullptr;
+    // The record stays open for the copies back; one look at its start tells whether
+    // another program left a copy half done.
+    held->record = crt::openPrivate(RecordPathFor(m_path).c_str());
     char start[32];
-    int64_t got = m_record >= 0 ? crt::readAt(m_record, start, sizeof start, 0) : 0;
+    int64_t got = held->record >= 0 ? crt::readAt(held->record, start, sizeof start, 0) : 0;
     if (got > 0 && IsActiveRecordStart({start, static_cast<size_t>(got)})) {
         PendingCopyResult pending = FinishPendingCopy(m_path);
         ReportPendingCopy(pending, m_path, dynamic_cast<CFlipDlg*>(AfxGetApp()->GetMainWnd()));
         // The temp file may be the only complete copy of that file: leave it alone.
-        if (pending.outcome != PendingCopy::None && pending.outcome != PendingCopy::Completed) {
-            _close(m_fd);
-            m_fd = -1;
-            return false;
-        }
+        if (pending.outcome != PendingCopy::None && pending.outcome != PendingCopy::Completed)
+            return nullptr;
     }
+    return held;
+}
+
+bool TempFile::Open()
+{
+    TempFileSession* session = TempFileSession::Current();
+    if (session && session->m_held) {
+        // Still the file the session locked: nobody else can have written it since.
+        crt::FileIdentity now;
+        if (session->m_held->path == m_path && crt::fileIdentity(m_path.c_str(), &now) &&
+            crt::sameFile(now, session->m_held->identity)) {
+            m_held = session->m_held.get();
+            return true;
+        }
+        session->m_held.reset();
+    }
+    std::unique_ptr<HeldTempFile> held = OpenHeld();
+    if (!held)
+        return false;
+    m_held = held.get();
+    (session ? session->m_held : m_own) = std::move(held);
     return true;
 }
 
 bool TempFile::Holds(const crt::FileIdentity& file) const
 {
-    return m_fd >= 0 && crt::sameFile(file, m_identity);
+    return m_held && crt::sameFile(file, m_held->identity);
 }
 
 bool TempFile::TakeFrom(const crt::FileIdentity& source)
 {
     if (!m_source) {
         m_source = source;
-        if (m_written == 0 && m_fd >= 0 && source.length > m_length) {
+        const int64_t onDisk = m_held ? m_held->identity.length : 0;
+        if (m_written == 0 && m_held && source.length > onDisk) {
             uint64_t available = 0;
             std::string folder = m_path.substr(0, m_path.rfind('/'));
             // When the filesystem cannot say, the writes themselves will.
             if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
-                static_cast<uint64_t>(source.length - m_length) > available)
+                static_cast<uint64_t>(source.length - onDisk) > available)
                 m_failed = true;
         }
     } else if (!crt::sameFile(*m_source, source)) {
@@ -75,7 +114,7 @@ bool TempFile::TakeFrom(const crt::FileIdentity& source)
 
 bool TempFile::Write(const void* data, size_t size)
 {
-    if (m_failed || m_fd < 0) {
+    if (m_failed || !m_held) {
         m_failed = true;
         return false;
     }
@@ -86,15 +125,18 @@ bool TempFile::Write(const void* data, size_t size)
         m_pending.insert(m_pending.end(), bytes, bytes + size);
         return true;
     }
-    if (!WritePending() || !crt::writeAll(m_fd, data, size))
+    if (!WritePending() || !crt::writeAt(m_held->fd, data, size, m_sent))
         m_failed = true;
+    m_sent += static_cast<int64_t>(size);
     return !m_failed;
 }
 
+// Written at its place: the descriptor may have served an earlier file of a walk.
 bool TempFile::WritePending()
 {
-    if (!m_pending.empty() && !crt::writeAll(m_fd, m_pending.data(), m_pending.size()))
+    if (!m_pending.empty() && !crt::writeAt(m_held->fd, m_pending.data(), m_pending.size(), m_sent))
         m_failed = true;
+    m_sent += static_cast<int64_t>(m_pending.size());
     m_pending.clear();
     return !m_failed;
 }
@@ -103,15 +145,16 @@ bool TempFile::Finish()
 {
     // A failed result is never copied back, so it is not cut either: a file refused
     // for want of room leaves the earlier result as it was. Nor is one never begun.
-    if (m_fd < 0 || m_failed || !m_source)
+    if (!m_held || m_failed || !m_source)
         return !m_failed;
-    if (WritePending() && m_length > m_written) {
-        if (_chsize(m_fd, m_written) != 0)
+    int64_t& onDisk = m_held->identity.length;
+    if (WritePending() && onDisk > m_written) {
+        if (_chsize(m_held->fd, m_written) != 0)
             m_failed = true;
         else
-            m_length = m_written;
+            onDisk = m_written;
     }
-    m_length = std::max(m_length, m_written);
+    onDisk = std::max(onDisk, m_written);
     return !m_failed;
 }
 
@@ -123,22 +166,22 @@ bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes)
         FormatRecord({target, m_written, ContentChecksum(), savedAttributes, m_source->device, m_source->inode,
                       m_source->birth});
     // Written before the first byte is copied.
-    return m_record >= 0 && crt::writeAt(m_record, record.data(), record.size(), 0);
+    return m_held && m_held->record >= 0 && crt::writeAt(m_held->record, record.data(), record.size(), 0);
 }
 
 crt::CopyOverResult TempFile::CopyOver(const char* target)
 {
-    if (!m_source)
+    if (!m_source || !m_held)
         return crt::CopyOverResult::Untouched;
     crt::FileIdentity expected = *m_source;
     expected.length = m_written;
     // The copy sets the target's length too: there is no length step after it.
-    return crt::copyOver(m_fd, m_written, target, expected);
+    return crt::copyOver(m_held->fd, m_written, target, expected);
 }
 
 void TempFile::ClearRecord()
 {
     std::string_view cleared = ClearedRecordStart();
-    if (m_record >= 0)
-        crt::writeAt(m_record, cleared.data(), cleared.size(), 0);
+    if (m_held && m_held->record >= 0)
+        crt::writeAt(m_held->record, cleared.data(), cleared.size(), 0);
 }

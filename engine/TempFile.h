@@ -7,9 +7,44 @@
 #include "engine/platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The temp file as it is held open: its descriptor, under the lock, its record and what
+// it was when last seen. One transform holds it for its file; a folder walk or a run
+// holds it from one file to the next (see TempFileSession).
+struct HeldTempFile {
+    std::string path;
+    int fd = -1;
+    int record = -1;
+    crt::FileIdentity identity; // its length: on disk now
+    HeldTempFile() = default;
+    HeldTempFile(const HeldTempFile&) = delete;
+    HeldTempFile& operator=(const HeldTempFile&) = delete;
+    ~HeldTempFile();
+};
+
+// While one lives on a thread, the transforms of that thread keep the temp file open and
+// locked from one file to the next instead of opening, locking and closing it for each:
+// on a folder of small files that is a third of what a flip costs. Another program
+// waits for the whole walk or run, not just for one file. Sessions nest: the outermost
+// one holds the file.
+class TempFileSession {
+public:
+    TempFileSession();
+    ~TempFileSession();
+    TempFileSession(const TempFileSession&) = delete;
+    TempFileSession& operator=(const TempFileSession&) = delete;
+
+private:
+    friend class TempFile;
+    static TempFileSession* Current();
+
+    std::unique_ptr<HeldTempFile> m_held;
+    bool m_outermost;
+};
 
 class TempFile {
 public:
@@ -56,17 +91,17 @@ public:
 
 private:
     bool WritePending();
+    std::unique_ptr<HeldTempFile> OpenHeld() const;
 
     std::string m_path;
-    int m_fd = -1;
-    int m_record = -1; // open from Open on, to look at, write and clear
-    crt::FileIdentity m_identity;
-    int64_t m_length = 0; // on disk: what an earlier result left, until this one is cut
+    HeldTempFile* m_held = nullptr; // from Open on: m_own's, or a session's
+    std::unique_ptr<HeldTempFile> m_own;
     bool m_failed = false;
     int64_t m_written = 0;
     Checksum m_checksum;
     // Small results go to the disk in one write.
     std::vector<uint8_t> m_pending;
+    int64_t m_sent = 0; // written to the file, before the pending bytes
     std::optional<crt::FileIdentity> m_source;
     bool m_mixedSources = false;
 };

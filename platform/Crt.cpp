@@ -195,14 +195,14 @@ int openPrivate(const char* path)
     return path ? ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600) : -1;
 }
 
-int openLocked(const char* path, FileIdentity* identity)
+int openLocked(const char* path, FileIdentity* identity, bool wait)
 {
     int fd = openPrivate(path);
     if (fd < 0)
         return -1;
     // Looked at once the lock is held: whoever held it before may have changed it.
     bool ok = true;
-    while (flock(fd, LOCK_EX) != 0 && (ok = errno == EINTR))
+    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0 && (ok = errno == EINTR))
         ;
     struct statx sx;
     ok = ok && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 && S_ISREG(sx.stx_mode);

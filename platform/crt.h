@@ -66,8 +66,9 @@ int openFile(const char* path, int flags, FileIdentity* identity);
 // caller: rewriting a file's blocks costs far less than freeing them and growing it anew.
 int openPrivate(const char* path);
 // The same, held under an exclusive lock that other processes respect until it is
-// closed, and made private again if it was not.
-int openLocked(const char* path, FileIdentity* identity);
+// closed, and made private again if it was not. Without wait, a lock another process
+// holds fails the call at once.
+int openLocked(const char* path, FileIdentity* identity, bool wait = true);
 // Bytes read at an offset in one read; from a regular file, fewer than size only at its
 // end. -1 on an error.
 int64_t readAt(int fd, void* buffer, size_t size, int64_t offset);

@@ -11,9 +11,12 @@
 #include "res/resource.h"
 #include "ui/FlipApp.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +146,30 @@ TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
         EXPECT_FALSE(pending());
         EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
     }
+}
+
+// A record while another flip holds the temp file is that flip's copy in progress: the
+// start leaves it to that flip instead of waiting, maybe for a whole run, with no window.
+TEST_F(RecoveryTest, AStartWhileAnotherFlipHoldsTheTempFileDoesNotWaitForIt)
+{
+    const std::string oldContent = randomBytes(4096, 3), newContent = shifted(oldContent, 2);
+    std::string target = path("theirs");
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    const std::string half = readFile(target);
+    int other = ::open(tempFilePath().c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> lines = startAgain();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(readFile(target) == half);
+    EXPECT_TRUE(pending());
+
+    ::close(other);
+    EXPECT_EQ(startAgain(), std::vector<std::string>{completedLine(target)});
+    EXPECT_TRUE(readFile(target) == newContent);
 }
 
 // The temp file not what its record says, or the path now naming another file or none:

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -262,24 +263,52 @@ TEST_F(ShiftTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
     }
 }
 
+// Whether another program could take the temp file's lock now (or make the file).
+bool tempFileIsFree(const std::string& tempPath)
+{
+    int fd = open(tempPath.c_str(), O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
 TEST_F(ShiftTest, TheTempFileIsLockedUntilTheResultIsBack)
 {
     std::string file = makeFile("locked", randomBytes(3 << 20));
     int probes = 0, refused = 0;
     onCount = [&](const std::string&) {
-        int fd = open(tempFilePath().c_str(), O_RDONLY);
         ++probes;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            ++refused;
-        close(fd);
+        refused += !tempFileIsFree(tempFilePath());
     };
     shift(file, 1, true);
     onCount = nullptr;
     EXPECT_GT(probes, 0);
     EXPECT_EQ(refused, probes);
-    int fd = open(tempFilePath().c_str(), O_RDONLY);
-    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "released afterwards";
-    close(fd);
+    EXPECT_TRUE(tempFileIsFree(tempFilePath())) << "released afterwards";
+}
+
+// A folder walk keeps the lock from one file to the next, and lets it go at its end.
+TEST_F(ShiftTest, AWalkHoldsTheTempFileFromFileToFile)
+{
+    const std::string tree = path("tree");
+    for (const char* sub : {"/one", "/two"}) {
+        std::filesystem::create_directories(tree + sub);
+        writeFile(tree + sub + "/file", "file");
+    }
+    // Whichever folder comes second, the first one's file is done by its line.
+    std::vector<bool> lockedAtFolderLines;
+    onLogLine = [&](const std::string& line) {
+        if (line.find("/one/") != std::string::npos || line.find("/two/") != std::string::npos)
+            lockedAtFolderLines.push_back(!tempFileIsFree(tempFilePath()));
+    };
+    dialog().ShiftFolderForward(tree.c_str(), 1);
+    onLogLine = nullptr;
+    EXPECT_EQ(readFile(tree + "/one/file"), "gjmf");
+    EXPECT_EQ(readFile(tree + "/two/file"), "gjmf");
+    EXPECT_EQ(lockedAtFolderLines, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(tempFileIsFree(tempFilePath())) << "released afterwards";
 }
 
 // A full disk, played by a file size limit in a child process: the temp file cannot be
