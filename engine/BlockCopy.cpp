@@ -8,11 +8,10 @@ namespace {
 constexpr size_t kBlockSize = size_t(1) << 20;
 
 // One buffer per thread, left uninitialised: a folder of small files must not pay
-// for clearing a megabyte per file. One byte more than a block, to see whether the
-// file goes on past a limit without a read of its own.
+// for clearing a megabyte per file.
 uint8_t* blockBuffer()
 {
-    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize + 1]);
+    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize]);
     return buffer.get();
 }
 
@@ -28,15 +27,10 @@ BlockCopyResult CopyBlocks(const SourceFile& source, int64_t offset, TempFile& t
         return result;
     while (result.copied < limit && !temp.Failed()) {
         size_t wanted = static_cast<size_t>(std::min<int64_t>(limit - result.copied, kBlockSize));
-        bool last = limit - result.copied <= static_cast<int64_t>(kBlockSize) && limit != kToTheEnd;
-        int64_t got = crt::readAt(source.fd, buffer, wanted + (last ? 1 : 0), offset + result.copied);
+        int64_t got = crt::readAt(source.fd, buffer, wanted, offset + result.copied);
         if (got < 0) {
             result.readFailed = true;
             break;
-        }
-        if (got > static_cast<int64_t>(wanted)) {
-            result.moreAfter = true;
-            got = static_cast<int64_t>(wanted);
         }
         if (got == 0)
             break;

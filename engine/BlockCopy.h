@@ -20,7 +20,6 @@ using BlockVisitor = std::function<void(uint8_t* data, size_t size, int64_t offs
 struct BlockCopyResult {
     int64_t copied = 0;
     bool readFailed = false;
-    bool moreAfter = false; // the file went on past the limit
 };
 
 inline constexpr int64_t kToTheEnd = std::numeric_limits<int64_t>::max();

@@ -65,8 +65,9 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     counter.Finish();
     g_remaining = 0;
     _close(file.fd);
-    // A file longer than measured changed under the run as much as a shorter one did.
-    bool changed = copy.readFailed || copy.copied != length || copy.moreAfter;
+    // A file that grew is caught at the copy back, which writes only a file of the
+    // measured length.
+    bool changed = copy.readFailed || copy.copied != length;
 
     if (!CopyBackIfComplete(path, *temp, changed, attributes))
         return;

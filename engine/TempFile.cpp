@@ -4,11 +4,11 @@
 #include "ui/FlipDlg.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr size_t kPendingLimit = size_t(64) << 10;
-}
+thread_local TempFileSession* t_session = nullptr;
+} // namespace
 
 std::optional<std::string> TempFile::LookUpPath()
 {
@@ -23,10 +23,6 @@ HeldTempFile::~HeldTempFile()
 {
     _close(record);
     _close(fd);
-}
-
-namespace {
-thread_local TempFileSession* t_session = nullptr;
 }
 
 TempFileSession::TempFileSession() : m_outermost(t_session == nullptr)

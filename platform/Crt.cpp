@@ -226,35 +226,34 @@ int64_t readAt(int fd, void* buffer, size_t size, int64_t offset)
     }
 }
 
-bool writeAll(int fd, const void* data, size_t size)
+namespace {
+// Goes on after a short write and after a signal, until every byte is written or a write
+// fails; writeSome(bytes, size, written so far) is one write.
+template <typename WriteSome> bool writeFully(const void* data, size_t size, WriteSome writeSome)
 {
     auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
+    for (size_t done = 0; done < size;) {
+        ssize_t n = writeSome(bytes + done, size - done, done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
+        done += static_cast<size_t>(n);
     }
     return true;
+}
+} // namespace
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    return writeFully(data, size, [fd](const char* bytes, size_t n, size_t) { return ::write(fd, bytes, n); });
 }
 
 bool writeAt(int fd, const void* data, size_t size, int64_t offset)
 {
-    auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        offset += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return writeFully(data, size, [fd, offset](const char* bytes, size_t n, size_t done) {
+        return pwrite(fd, bytes, n, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
 }
 
 bool fileIdentity(int fd, FileIdentity* identity) { return fd >= 0 && identity && lookAt(fd, "", identity); }
