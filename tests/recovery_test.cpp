@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "ui/FlipApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -408,10 +409,14 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
         ASSERT_EQ(f.runs, f.original.empty() ? 0 : 1) << f.path;
 
     // A run that ends before its kill is one more complete run; the next one is tried.
+    // Runs vary with the machine's load, so the kills aim within the shortest run seen.
     int kills = 0, recovered = 0;
-    for (int round = 1; kills < 50 && round <= 100; ++round) {
+    for (int round = 1; kills < 50 && round <= 300; ++round) {
         std::uniform_int_distribution<int64_t> moment(0, runTime.count());
-        ChildResult child = runKilledDuringTheRun(folder, std::chrono::microseconds(moment(random)));
+        std::chrono::microseconds took{0};
+        ChildResult child = runKilledDuringTheRun(folder, std::chrono::microseconds(moment(random)), &took);
+        if (!child.killed && took.count() > 0)
+            runTime = std::min(runTime, took);
         kills += child.killed;
         recovered += pending();
         ChildResult start = runChildTest("KilledRunTest.FreshStart", childEnvironment(folder));
@@ -422,6 +427,6 @@ TEST_F(KilledRunTest, FiftyKillsAtRandomMomentsLoseNoFile)
     EXPECT_EQ(kills, 50);
     RecordProperty("kills", kills);
     RecordProperty("recoveries", recovered);
-    std::printf("%d kills (a whole run takes %lld ms), %d copies finished at the next start, 0 files lost\n", kills,
+    std::printf("%d kills (the shortest whole run took %lld ms), %d copies finished at the next start, 0 files lost\n", kills,
                 static_cast<long long>(runTime.count() / 1000), recovered);
 }
