@@ -12,7 +12,19 @@ rm -rf "$work" "$out"/*.png "$out/flip.stderr" && mkdir -p "$work/home" "$work/s
 export HOME=$work/home XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/home
 chmod 700 "$work/home"
 
-fail() { echo "e2e: $*" >&2; exit 1; }
+# A failure leaves what the screen showed, the windows that were up and what flip printed.
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  echo "e2e: visible windows:" >&2
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
+  done
+  echo "e2e: flip printed:" >&2
+  cat "$out/flip.stderr" >&2 2>/dev/null || true
+  echo "e2e: the screen is in $out/failure.png" >&2
+  exit 1
+}
 
 # Waits for a window with this exact title; prints its id.
 # xdotool matches titles as regular expressions.
