@@ -22,7 +22,10 @@ using namespace bench;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kBigFileRuns = 3;
+// The tree and the batch take a fraction of a second each: a journal commit or a burst of
+// writeback landing in one timing is a large share of it, so their medians take more runs.
+constexpr int kShortRuns = 7;
 
 struct Options {
     size_t sizeMiB = 256;
@@ -70,13 +73,13 @@ private:
 // pays for the writing of another: the kernel writes older pages back in the background.
 void settle() { ::sync(); }
 
-// A flip and its undo, each timed against the floor of the same bytes, kRuns times.
-void timePair(Report& report, const std::string& forwardName, const std::string& backwardName,
+// A flip and its undo, each timed against the floor of the same bytes, runs times.
+void timePair(Report& report, int runs, const std::string& forwardName, const std::string& backwardName,
               const std::vector<std::string>& files, const std::string& stateDir, const std::function<void()>& forward,
               const std::function<void()>& backward)
 {
     std::vector<double> forwards, backwards, floors;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         settle();
         floors.push_back(timeCopyFloor(files, stateDir));
         settle();
@@ -163,10 +166,10 @@ int main(int argc, char** argv)
         fs::copy_file(big, original);
         const std::vector<std::string> bigFile{big};
         if (selected("shift"))
-            timePair(report, "shift-forward", "shift-backward", bigFile, scratch.stateDir,
+            timePair(report, kBigFileRuns, "shift-forward", "shift-backward", bigFile, scratch.stateDir,
                      [&] { dialog.ShiftFileForward(big.c_str(), 5); }, [&] { dialog.ShiftFileBackward(big.c_str(), 5); });
         if (selected("rotate"))
-            timePair(report, "rotate-forward", "rotate-backward", bigFile, scratch.stateDir,
+            timePair(report, kBigFileRuns, "rotate-forward", "rotate-backward", bigFile, scratch.stateDir,
                      [&] { dialog.RotateFileForward(big.c_str(), 4096); },
                      [&] { dialog.RotateFileBackward(big.c_str(), 4096); });
         if (!sameContent(big, original))
@@ -179,11 +182,11 @@ int main(int argc, char** argv)
         std::string tree = scratch.dir + "/tree";
         std::vector<std::string> treeFiles = makeTree(tree, options.treeFiles);
         if (selected("tree-shift"))
-            timePair(report, "tree-shift-forward", "tree-shift-backward", treeFiles, scratch.stateDir,
+            timePair(report, kShortRuns, "tree-shift-forward", "tree-shift-backward", treeFiles, scratch.stateDir,
                      [&] { dialog.ShiftFolderForward(tree.c_str(), 5); },
                      [&] { dialog.ShiftFolderBackward(tree.c_str(), 5); });
         if (selected("tree-rotate"))
-            timePair(report, "tree-rotate-forward", "tree-rotate-backward", treeFiles, scratch.stateDir,
+            timePair(report, kShortRuns, "tree-rotate-forward", "tree-rotate-backward", treeFiles, scratch.stateDir,
                      [&] { dialog.RotateFolderForward(tree.c_str(), 100); },
                      [&] { dialog.RotateFolderBackward(tree.c_str(), 100); });
         fs::remove_all(tree);
@@ -196,7 +199,7 @@ int main(int argc, char** argv)
             writeRandomFile(batch.back(), options.batchMiB << 20, static_cast<unsigned>(100 + i));
         }
         std::vector<double> runs, floors;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < kShortRuns; ++run) {
             settle();
             floors.push_back(timeCopyFloor(batch, scratch.stateDir));
             settle();
