@@ -22,6 +22,7 @@ void UiCallQueue::call(const std::function<void()>& fn)
     {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(pending);
+        m_queued.fetch_add(1, std::memory_order_release);
     }
     if (!m_serving.load())
         wake();
@@ -40,11 +41,15 @@ void UiCallQueue::wake()
 
 std::shared_ptr<UiCallQueue::Call> UiCallQueue::next()
 {
+    // The spinning server reads the count instead of taking the lock the callers push under.
+    if (m_queued.load(std::memory_order_acquire) == 0)
+        return nullptr;
     std::lock_guard lock(m_mutex);
     if (m_calls.empty())
         return nullptr;
     auto front = m_calls.front();
     m_calls.pop_front();
+    m_queued.fetch_sub(1, std::memory_order_relaxed);
     return front;
 }
 

@@ -34,6 +34,7 @@ private:
     QObject* m_uiObject;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<Call>> m_calls;
+    std::atomic<int> m_queued{0}; // m_calls.size(), for a look without the lock
     std::atomic<bool> m_serving{false};
 };
 
