@@ -3,6 +3,9 @@
 #include "ui/FlipDlg.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 
 int g_rounds = 0;
 TargetKind g_targetKind = TARGET_FILES;
@@ -15,11 +18,20 @@ char g_folderPath[1000] = {};
 char g_startDir[1024] = {};
 const char* const g_emptyText = "";
 
-// A report from a run's worker is one message to the dialog: the user-interface thread
-// carries the whole report out while the worker waits, instead of one visit per step.
-void CFlipDlg::LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate)
+// The lines travel as a list the handler deletes, so that the worker need not wait for
+// them to be shown.
+using LogLineList = std::vector<std::string>;
+
+void CFlipDlg::LogLine(const char* text, BOOL saveAndValidate)
 {
-    ::SendMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(&lines));
+    ::SendMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(new LogLineList{text}));
+}
+
+// A file's own lines: its work overlaps their showing instead of waiting for it.
+void CFlipDlg::LogLinesNoWait(std::initializer_list<const char*> lines, BOOL saveAndValidate)
+{
+    auto* list = new LogLineList(lines.begin(), lines.end());
+    ::SendNotifyMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(list));
 }
 
 void CFlipDlg::ShowRemaining(int64_t count)
@@ -30,8 +42,9 @@ void CFlipDlg::ShowRemaining(int64_t count)
 
 LRESULT CFlipDlg::OnLogLines(WPARAM saveAndValidate, LPARAM lines)
 {
-    for (const char* text : *reinterpret_cast<const std::initializer_list<const char*>*>(lines)) {
-        ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));
+    std::unique_ptr<LogLineList> list(reinterpret_cast<LogLineList*>(lines));
+    for (const std::string& text : *list) {
+        ::SendMessageA(m_messageList.m_hWnd, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         UpdateData(static_cast<BOOL>(saveAndValidate));
     }
     return 0;
@@ -48,5 +61,8 @@ LRESULT CFlipDlg::OnShowRemaining(WPARAM, LPARAM count)
 
 int CFlipDlg::IncludeSubfolders() const
 {
+    // Lines logged without waiting exchange the option's box into the member: a sent
+    // message comes after them, so they are all carried out when it returns.
+    ::SendMessageA(m_hWnd, WM_NULL, 0, 0);
     return std::atomic_ref<int>(const_cast<int&>(m_includeSubfolders)).load();
 }

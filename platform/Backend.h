@@ -24,6 +24,9 @@ public:
     virtual bool isUiThread() const = 0;
     // Carries fn out on the user-interface thread while the caller waits.
     virtual void runOnUiThread(const std::function<void()>& fn) = 0;
+    // Carries fn out on the user-interface thread after every call this thread made there
+    // before, without waiting for it; at once when called there.
+    virtual void sendToUiThread(std::function<void()> fn) = 0;
     // Queues fn for the user-interface thread and returns at once.
     virtual void postToUiThread(std::function<void()> fn) = 0;
 

@@ -77,6 +77,19 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     });
 }
 
+BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto deliver = [=] {
+        if (WindowRecord* r = record(hwnd))
+            CallWindowProcA(r->proc, hwnd, message, wParam, lParam);
+    };
+    if (Backend* b = currentBackend())
+        b->sendToUiThread(deliver);
+    else
+        deliver();
+    return TRUE;
+}
+
 // What every window class shares: its text, its font and its destruction.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -57,6 +57,7 @@ constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi) { return LPARAM((lo & 0xFF
 #define MAX_PATH 260
 
 // Window messages.
+#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_ENABLE 0x000A
@@ -232,6 +233,10 @@ HCURSOR GetCursor();
 
 // Windows.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// As SendMessageA, but from another thread the caller does not wait: the window's
+// procedure gets the message after everything this thread sent before, if the window is
+// still there.
+BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // From any thread: the window's procedure gets the message later on the user-interface
 // thread, if the window is still there; the caller does not wait.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

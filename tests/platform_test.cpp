@@ -62,6 +62,29 @@ TEST_F(LayerTest, SendMessageFromAWorkerIsCarriedOutByTheUiThread)
     EXPECT_EQ(messageLines(), std::vector<std::string>{"from the worker"});
 }
 
+TEST_F(LayerTest, SendNotifyMessageFromAWorkerReturnsAtOnceAndStaysInOrderWithSendMessage)
+{
+    HWND list = dialog().m_messageList.m_hWnd;
+    auto insert = [list](auto send, const char* text) { send(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text)); };
+    std::atomic<bool> notified{false}, done{false};
+    std::thread worker([&] {
+        for (const char* text : {"one", "two", "three"})
+            insert(SendNotifyMessageA, text);
+        notified = true;
+        insert(SendMessageA, "four");
+        done = true;
+    });
+    // The user-interface thread serves nothing meanwhile: a notify that waited would hang.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!notified && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(notified.load());
+    EXPECT_TRUE(messageLines().empty());
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"four", "three", "two", "one"}));
+}
+
 TEST_F(LayerTest, MessageBoxTypesGetTheirIconAndTheProgramNameAsCaption)
 {
     AfxMessageBox("错误", MB_OK);

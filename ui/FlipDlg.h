@@ -35,11 +35,13 @@ public:
     // At start-up: finishes a copy back that an earlier program was killed during.
     void RecoverInterruptedCopy();
 
-    // Reporting operations: a line at the top of the message list followed by a data
-    // exchange in the given direction, and the remaining count. Lines logged together,
-    // each with its exchange, take one visit to the user-interface thread.
-    void LogLine(const char* text, BOOL saveAndValidate) { LogLines({text}, saveAndValidate); }
-    void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate);
+    // Reporting operations: lines at the top of the message list, each followed by a
+    // data exchange in the given direction, and the remaining count. Lines logged
+    // together take one visit to the user-interface thread. LogLine returns once its line
+    // is shown; LogLinesNoWait returns at once, and whatever the thread sends the dialog
+    // after it still comes after its lines.
+    void LogLine(const char* text, BOOL saveAndValidate);
+    void LogLinesNoWait(std::initializer_list<const char*> lines, BOOL saveAndValidate);
     void ShowRemaining(int64_t count);
     int IncludeSubfolders() const; // as the UI thread last set it
 

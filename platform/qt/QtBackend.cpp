@@ -29,6 +29,15 @@ void QtBackend::runOnUiThread(const std::function<void()>& fn)
     m_calls->call(fn);
 }
 
+void QtBackend::sendToUiThread(std::function<void()> fn)
+{
+    if (isUiThread()) {
+        fn();
+        return;
+    }
+    m_calls->post(std::move(fn));
+}
+
 void QtBackend::postToUiThread(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(&m_dispatcher, std::move(fn), Qt::QueuedConnection);

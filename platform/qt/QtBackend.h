@@ -20,6 +20,7 @@ public:
 
     bool isUiThread() const override;
     void runOnUiThread(const std::function<void()>& fn) override;
+    void sendToUiThread(std::function<void()> fn) override;
     void postToUiThread(std::function<void()> fn) override;
 
     void createView(WindowRecord* record) override;

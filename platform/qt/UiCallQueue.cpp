@@ -11,27 +11,45 @@ constexpr auto kCallerPoll = std::chrono::microseconds(200);
 constexpr auto kServerStay = std::chrono::microseconds(200);
 // However busy the callers are, the event loop gets its turn this often.
 constexpr auto kServerTurn = std::chrono::milliseconds(4);
+// Queued calls a poster may run ahead of the user-interface thread before it waits for
+// them, so that a stalled user-interface thread cannot make the queue grow without end.
+constexpr int kPostedLimit = 4096;
 
 inline void relax() { std::this_thread::yield(); }
 } // namespace
 
+void UiCallQueue::enqueue(const std::shared_ptr<Call>& call)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(call);
+        m_queued.fetch_add(1);
+    }
+    if (!m_serving.load() && !m_wakePending.exchange(true))
+        wake();
+}
+
 void UiCallQueue::call(const std::function<void()>& fn)
 {
     auto pending = std::make_shared<Call>();
-    pending->fn = &fn;
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(pending);
-        m_queued.fetch_add(1, std::memory_order_release);
-    }
-    if (!m_serving.load())
-        wake();
+    pending->fn = std::cref(fn);
+    pending->waited = true;
+    enqueue(pending);
     for (auto until = Clock::now() + kCallerPoll; Clock::now() < until;) {
         if (pending->done.load(std::memory_order_acquire))
             return;
         relax();
     }
     pending->done.wait(false, std::memory_order_acquire);
+}
+
+void UiCallQueue::post(std::function<void()> fn)
+{
+    auto pending = std::make_shared<Call>();
+    pending->fn = std::move(fn);
+    enqueue(pending);
+    if (m_queued.load(std::memory_order_relaxed) > kPostedLimit)
+        call([] {});
 }
 
 void UiCallQueue::wake()
@@ -56,18 +74,23 @@ std::shared_ptr<UiCallQueue::Call> UiCallQueue::next()
 void UiCallQueue::serve()
 {
     bool outermost = !m_serving.exchange(true);
+    m_wakePending.store(false);
     auto started = Clock::now();
-    auto lastCall = started;
+    auto lastWaitedCall = started - kServerStay; // nobody waited yet: no reason to stay
     for (;;) {
+        auto now = Clock::now();
+        if (now - started > kServerTurn)
+            break;
         if (auto pending = next()) {
-            (*pending->fn)();
-            pending->done.store(true, std::memory_order_release);
-            pending->done.notify_one();
-            lastCall = Clock::now();
+            pending->fn();
+            if (pending->waited) {
+                pending->done.store(true, std::memory_order_release);
+                pending->done.notify_one();
+            }
+            lastWaitedCall = Clock::now();
             continue;
         }
-        auto now = Clock::now();
-        if (!outermost || now - lastCall > kServerStay || now - started > kServerTurn)
+        if (!outermost || now - lastWaitedCall > kServerStay)
             break;
         relax();
     }
@@ -75,8 +98,7 @@ void UiCallQueue::serve()
         return;
     m_serving.store(false);
     // A call queued after the last look, while the flag still said we were serving.
-    std::lock_guard lock(m_mutex);
-    if (!m_calls.empty())
+    if (m_queued.load() != 0 && !m_wakePending.exchange(true))
         wake();
 }
 

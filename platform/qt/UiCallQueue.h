@@ -1,8 +1,10 @@
-// Calls from other threads that the user-interface thread carries out while the caller
-// waits. A run sends its reports in bursts; waking a sleeping CPU for each of them cost
-// about 40 µs a call here, against a few µs when the other side is still awake. So the
-// caller polls a little before it sleeps, and the user-interface thread, once woken,
-// stays a little for the next call before it goes back to its event loop.
+// Calls from other threads that the user-interface thread carries out in the order they
+// were made: some while the caller waits, some queued without waiting (a worker's
+// reports, which it need not see shown before it goes on). A run sends its waited calls
+// in bursts; waking a sleeping CPU for each of them cost about 40 µs a call here, against
+// a few µs when the other side is still awake. So the caller polls a little before it
+// sleeps, and the user-interface thread, once it has served a waiting caller, stays a
+// little for the next call before it goes back to its event loop.
 #pragma once
 
 #include <QObject>
@@ -18,15 +20,19 @@ class UiCallQueue {
 public:
     explicit UiCallQueue(QObject* uiObject) : m_uiObject(uiObject) {}
 
-    // From any thread but the user-interface thread.
-    void call(const std::function<void()>& fn);
+    // From any thread but the user-interface thread. Both come after every call the same
+    // thread made before.
+    void call(const std::function<void()>& fn); // returns when fn has been carried out
+    void post(std::function<void()> fn);       // returns at once
 
 private:
     struct Call {
-        const std::function<void()>* fn;
+        std::function<void()> fn;
+        bool waited = false;
         std::atomic<bool> done{false};
     };
 
+    void enqueue(const std::shared_ptr<Call>& call);
     void serve(); // on the user-interface thread
     std::shared_ptr<Call> next();
     void wake();
@@ -36,6 +42,7 @@ private:
     std::deque<std::shared_ptr<Call>> m_calls;
     std::atomic<int> m_queued{0}; // m_calls.size(), for a look without the lock
     std::atomic<bool> m_serving{false};
+    std::atomic<bool> m_wakePending{false}; // a serve() is on its way through the event loop
 };
 
 } // namespace platform::qt
