@@ -113,19 +113,40 @@ std::string RecordPathFor(const std::string& tempPath)
     return stem + ".rec";
 }
 
+namespace {
+
+template <typename Number>
+void appendField(std::string& out, std::string_view name, Number value)
+{
+    char digits[24];
+    out += name;
+    out += ' ';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    out += '\n';
+}
+
+} // namespace
+
+// Written for every file a run flips, so it is built in one buffer.
 std::string FormatRecord(const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
-    std::string body = "length " + std::to_string(record.length) + "\n";
-    body += "xxh3 " + std::to_string(record.checksum) + "\n";
-    body += "attributes " + std::to_string(record.attributes) + "\n";
-    body += "device " + std::to_string(record.device) + "\n";
-    body += "inode " + std::to_string(record.inode) + "\n";
-    body += "birth " + std::to_string(record.birth) + "\n";
-    body += "target " + std::to_string(record.target.size()) + "\n";
+    std::string body;
+    body.reserve(160 + record.target.size());
+    appendField(body, "length", record.length);
+    appendField(body, "xxh3", record.checksum);
+    appendField(body, "attributes", record.attributes);
+    appendField(body, "device", record.device);
+    appendField(body, "inode", record.inode);
+    appendField(body, "birth", record.birth);
+    appendField(body, "target", record.target.size());
     body += record.target;
-    body += "\n";
-    return kActiveHeader + ("check " + std::to_string(Checksum::Of(body.data(), body.size())) + "\n") + body;
+    body += '\n';
+    std::string text = kActiveHeader;
+    text.reserve(64 + body.size());
+    appendField(text, "check", Checksum::Of(body.data(), body.size()));
+    text += body;
+    return text;
 }
 
 std::string_view ClearedRecordStart() { return kClearedHeader; }

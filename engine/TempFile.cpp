@@ -72,6 +72,7 @@ bool TempFile::Open()
         if (session->m_held->path == m_path && crt::fileIdentity(m_path.c_str(), &now) &&
             crt::sameFile(now, session->m_held->identity)) {
             m_held = session->m_held.get();
+            m_held->pending.clear(); // what a result that failed left
             return true;
         }
         session->m_held.reset();
@@ -116,9 +117,10 @@ bool TempFile::Write(const void* data, size_t size)
     }
     m_checksum.Add(data, size);
     m_written += static_cast<int64_t>(size);
-    if (m_pending.size() + size <= kPendingLimit) {
+    std::vector<uint8_t>& pending = m_held->pending;
+    if (pending.size() + size <= kPendingLimit) {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        m_pending.insert(m_pending.end(), bytes, bytes + size);
+        pending.insert(pending.end(), bytes, bytes + size);
         return true;
     }
     if (!WritePending() || !crt::writeAt(m_held->fd, data, size, m_sent))
@@ -130,10 +132,11 @@ bool TempFile::Write(const void* data, size_t size)
 // Written at its place: the descriptor may have served an earlier file of a walk.
 bool TempFile::WritePending()
 {
-    if (!m_pending.empty() && !crt::writeAt(m_held->fd, m_pending.data(), m_pending.size(), m_sent))
+    std::vector<uint8_t>& pending = m_held->pending;
+    if (!pending.empty() && !crt::writeAt(m_held->fd, pending.data(), pending.size(), m_sent))
         m_failed = true;
-    m_sent += static_cast<int64_t>(m_pending.size());
-    m_pending.clear();
+    m_sent += static_cast<int64_t>(pending.size());
+    pending.clear();
     return !m_failed;
 }
 

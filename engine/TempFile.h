@@ -20,6 +20,9 @@ struct HeldTempFile {
     int fd = -1;
     int record = -1;
     crt::FileIdentity identity; // its length: on disk now
+    // Small results go to the disk in one write. Kept from file to file, so that a walk
+    // does not allocate and free a block per file.
+    std::vector<uint8_t> pending;
     HeldTempFile() = default;
     HeldTempFile(const HeldTempFile&) = delete;
     HeldTempFile& operator=(const HeldTempFile&) = delete;
@@ -99,8 +102,6 @@ private:
     bool m_failed = false;
     int64_t m_written = 0;
     Checksum m_checksum;
-    // Small results go to the disk in one write.
-    std::vector<uint8_t> m_pending;
     int64_t m_sent = 0; // written to the file, before the pending bytes
     std::optional<crt::FileIdentity> m_source;
     bool m_mixedSources = false;
