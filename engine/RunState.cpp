@@ -59,10 +59,9 @@ LRESULT CFlipDlg::OnShowRemaining(WPARAM, LPARAM count)
     return 0;
 }
 
+// Read without waiting for the lines in flight: their exchanges can only bring the member
+// in line with the box, which a click changes together with the member.
 int CFlipDlg::IncludeSubfolders() const
 {
-    // Lines logged without waiting exchange the option's box into the member: a sent
-    // message comes after them, so they are all carried out when it returns.
-    ::SendMessageA(m_hWnd, WM_NULL, 0, 0);
     return std::atomic_ref<int>(const_cast<int&>(m_includeSubfolders)).load();
 }
