@@ -4,6 +4,7 @@
 #include "ui/FlipDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr size_t kPendingLimit = size_t(64) << 10;
@@ -12,6 +13,10 @@ thread_local TempFileSession* t_session = nullptr;
 
 std::optional<std::string> TempFile::LookUpPath()
 {
+    // A folder of small files pays for every look: the temp file still in place shows
+    // that its folder is there, and spares the Open that follows its own look.
+    if (TempFileSession* session = TempFileSession::Current(); session && session->HeldStillInPlace())
+        return session->m_held->path;
     char directory[MAX_PATH];
     UINT length = GetWindowsDirectoryA(directory, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
@@ -38,6 +43,13 @@ TempFileSession::~TempFileSession()
 }
 
 TempFileSession* TempFileSession::Current() { return t_session; }
+
+bool TempFileSession::HeldStillInPlace()
+{
+    crt::FileIdentity now;
+    m_seenInPlace = m_held && crt::fileIdentity(m_held->path.c_str(), &now) && crt::sameFile(now, m_held->identity);
+    return m_seenInPlace;
+}
 
 TempFile::~TempFile() { Finish(); }
 
@@ -68,9 +80,8 @@ bool TempFile::Open()
     TempFileSession* session = TempFileSession::Current();
     if (session && session->m_held) {
         // Still the file the session locked: nobody else can have written it since.
-        crt::FileIdentity now;
-        if (session->m_held->path == m_path && crt::fileIdentity(m_path.c_str(), &now) &&
-            crt::sameFile(now, session->m_held->identity)) {
+        bool seen = std::exchange(session->m_seenInPlace, false);
+        if (session->m_held->path == m_path && (seen || session->HeldStillInPlace())) {
             m_held = session->m_held.get();
             m_held->pending.clear(); // what a result that failed left
             return true;

@@ -44,14 +44,19 @@ public:
 private:
     friend class TempFile;
     static TempFileSession* Current();
+    // The held file is still the one at its path: looked at now, and the next Open takes
+    // this look as its own.
+    bool HeldStillInPlace();
 
     std::unique_ptr<HeldTempFile> m_held;
     bool m_outermost;
+    bool m_seenInPlace = false; // by the last lookup, for the next Open
 };
 
 class TempFile {
 public:
-    // The temp path; nullopt when the Windows directory cannot be looked up.
+    // The temp path; nullopt when the Windows directory cannot be looked up. While a
+    // session holds the temp file, finding it still at its path answers the lookup.
     static std::optional<std::string> LookUpPath();
 
     explicit TempFile(std::string path) : m_path(std::move(path)) {}
