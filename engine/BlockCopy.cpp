@@ -17,7 +17,36 @@ uint8_t* blockBuffer()
 
 } // namespace
 
-BlockCopyResult CopyBlocks(const SourceFile& source, int64_t offset, TempFile& temp, int64_t limit,
+namespace {
+
+// A small file's range, from its one read into the block buffer.
+BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t offset, TempFile& temp, int64_t limit,
+                                  const BlockVisitor& visit)
+{
+    BlockCopyResult result;
+    if (limit <= 0 || temp.Failed())
+        return result;
+    if (source.wholeRead < 0) {
+        // Up to a block, as a copy by blocks would: a file that grew meanwhile shows it.
+        source.wholeRead = crt::readAt(source.fd, buffer, kBlockSize, 0);
+        if (source.wholeRead < 0) {
+            result.readFailed = true;
+            return result;
+        }
+    }
+    const int64_t size = std::min(limit, std::max<int64_t>(source.wholeRead - offset, 0));
+    if (size == 0)
+        return result;
+    if (visit)
+        visit(buffer + offset, static_cast<size_t>(size), 0);
+    if (temp.Write(buffer + offset, static_cast<size_t>(size)))
+        result.copied = size;
+    return result;
+}
+
+} // namespace
+
+BlockCopyResult CopyBlocks(SourceFile& source, int64_t offset, TempFile& temp, int64_t limit,
                            const BlockVisitor& visit)
 {
     uint8_t* buffer = blockBuffer();
@@ -25,6 +54,8 @@ BlockCopyResult CopyBlocks(const SourceFile& source, int64_t offset, TempFile& t
     temp.TakeFrom(source.identity);
     if (offset < 0)
         return result;
+    if (source.identity.length < static_cast<int64_t>(kBlockSize))
+        return CopyFromWholeRead(source, buffer, offset, temp, limit, visit);
     while (result.copied < limit && !temp.Failed()) {
         size_t wanted = static_cast<size_t>(std::min<int64_t>(limit - result.copied, kBlockSize));
         int64_t got = crt::readAt(source.fd, buffer, wanted, offset + result.copied);

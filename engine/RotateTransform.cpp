@@ -73,7 +73,7 @@ bool OpenTemp(std::optional<TempFile>& temp, const std::optional<std::string>& t
 
 // Copies k bytes from the start, reporting k - 1 - i for the byte at i; stops early at
 // the end.
-BlockCopyResult CountedCopy(CFlipDlg& dialog, const SourceFile& file, TempFile& temp, int64_t k)
+BlockCopyResult CountedCopy(CFlipDlg& dialog, SourceFile& file, TempFile& temp, int64_t k)
 {
     RemainingCounter counter(dialog);
     BlockCopyResult copy = CopyBlocks(file, 0, temp, k, [&](uint8_t*, size_t size, int64_t offset) {
