@@ -94,15 +94,15 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     const int64_t length = file.identity.length;
     if (n > length || IsNoPlainFile(path, file)) {
         _close(file.fd);
-        LogLinesNoWait({kStartLine}, TRUE);
+        LogLine(kStartLine, TRUE);
         RefuseTooShort(path);
         return;
     }
     const std::optional<std::string> tempPath = TempFile::LookUpPath();
     if (tempPath)
-        LogLinesNoWait({kStartLine, kAllWellLine}, TRUE);
+        LogLines({kStartLine, kAllWellLine}, TRUE);
     else
-        LogLinesNoWait({kStartLine}, TRUE);
+        LogLine(kStartLine, TRUE);
     if (file.fd < 0)
         EndProgram(attributes, kReadFailedEnding);
     std::optional<TempFile> temp;
@@ -124,9 +124,9 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
     AttributeGuard attributes(path);
     const std::optional<std::string> tempPath = TempFile::LookUpPath();
     if (tempPath)
-        LogLinesNoWait({kStartLine, kAllWellLine}, TRUE);
+        LogLines({kStartLine, kAllWellLine}, TRUE);
     else
-        LogLinesNoWait({kStartLine}, TRUE);
+        LogLine(kStartLine, TRUE);
 
     SourceFile file = OpenToRead(path, attributes);
     if (IsNoPlainFile(path, file)) {

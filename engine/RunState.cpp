@@ -18,17 +18,11 @@ char g_folderPath[1000] = {};
 char g_startDir[1024] = {};
 const char* const g_emptyText = "";
 
-// The lines travel as a list the handler deletes, so that the worker need not wait for
-// them to be shown.
+// A run's reports are what it waits for most: the lines travel as a list the handler
+// deletes, so that the worker goes on with its files while they are shown.
 using LogLineList = std::vector<std::string>;
 
-void CFlipDlg::LogLine(const char* text, BOOL saveAndValidate)
-{
-    ::SendMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(new LogLineList{text}));
-}
-
-// A file's own lines: its work overlaps their showing instead of waiting for it.
-void CFlipDlg::LogLinesNoWait(std::initializer_list<const char*> lines, BOOL saveAndValidate)
+void CFlipDlg::LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate)
 {
     auto* list = new LogLineList(lines.begin(), lines.end());
     ::SendNotifyMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(list));

@@ -1,5 +1,7 @@
 #include "platform/CFileFind.h"
 
+#include "platform/Seams.h"
+
 #include <dirent.h>
 
 CFileFind::~CFileFind() { Close(); }
@@ -11,6 +13,8 @@ BOOL CFileFind::FindFile(const char* pattern, DWORD)
     std::string folder = pattern ? pattern : "*.*";
     size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+    if (platform::seams().listingFolder)
+        platform::seams().listingFolder(folder);
     m_dir = opendir(folder.c_str());
     if (!m_dir)
         return FALSE;

@@ -42,6 +42,9 @@ struct Seams {
     std::function<void(UINT type)> beep;
     // The local time the date and time stamps read; empty for the real clock.
     std::function<std::time_t()> clock;
+    // Tests only: called on the finding thread just before a folder's entries are
+    // listed, to change what is there at that moment.
+    std::function<void(const std::string& folder)> listingFolder;
 };
 
 Seams& seams();

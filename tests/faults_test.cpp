@@ -2,11 +2,11 @@
 // programs at once on one temp file, files deleted or replaced while they are read, a
 // folder removed during its walk, and unreadable files and folders among readable ones.
 #include "ChildRun.h"
-#include "MessageSpy.h"
 #include "RunTest.h"
 #include "TransformTest.h"
 
 #include "engine/RemainingCounter.h"
+#include "platform/Seams.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -269,19 +269,18 @@ TEST_F(FaultRunTest, AFolderRemovedDuringTheWalkIsReportedAndTheRestIsFlipped)
     std::string work = path("work");
     std::string removed;
     bool removeOther = false;
-    MessageSpy spy([&](HWND, UINT message, WPARAM, LPARAM lParam) {
-        if (message != LB_INSERTSTRING || !removed.empty())
+    // The walk has entered the first of the two and is about to list it.
+    platform::seams().listingFolder = [&](const std::string& folder) {
+        if (!removed.empty())
             return;
-        std::string line = reinterpret_cast<const char*>(lParam);
         for (const char* sub : {"/sub1", "/sub2"}) {
-            if (line != "开始处理" + work + sub + "/*.*")
+            if (folder != work + sub + "/")
                 continue;
             std::string other = work + (std::string(sub) == "/sub1" ? "/sub2" : "/sub1");
             removed = removeOther ? other : work + sub;
             fs::remove_all(removed);
         }
-    });
-    spy.watch(dialog().m_messageList.m_hWnd);
+    };
 
     for (bool other : {false, true}) {
         SCOPED_TRACE(other ? "the next folder" : "the folder whose line was just logged");

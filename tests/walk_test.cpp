@@ -1,8 +1,8 @@
 // The folder walks: what they hand to the transforms, what they log, where they leave
 // the current directory, and how they end on unreadable folders and link loops.
-#include "MessageSpy.h"
 #include "RunTest.h"
 
+#include "platform/Seams.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -207,14 +207,13 @@ TEST_F(WalkTest, UncheckingTheOptionDuringARunStopsTheWalkAtTheNextSubfolder)
     setTargets({work}, TARGET_FOLDER);
     setRounds("1");
 
-    // The user unchecks the box as the walk starts on sub, while the run's worker waits
-    // for its line to be shown.
+    // The user unchecks the box as the walk starts on sub; the click comes from the
+    // run's worker, which waits for the user-interface thread to carry it out.
     const std::string subLine = "开始处理" + work + "/sub/*.*";
-    MessageSpy spy([&](HWND, UINT message, WPARAM, LPARAM lParam) {
-        if (message == LB_INSERTSTRING && reinterpret_cast<const char*>(lParam) == subLine)
+    platform::seams().listingFolder = [&](const std::string& folder) {
+        if (folder == work + "/sub/")
             click(IDC_SUBFOLDERS);
-    });
-    spy.watch(dialog().m_messageList.m_hWnd);
+    };
 
     ASSERT_TRUE(run(IDC_FORWARD));
 

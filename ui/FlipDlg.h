@@ -37,11 +37,10 @@ public:
 
     // Reporting operations: lines at the top of the message list, each followed by a
     // data exchange in the given direction, and the remaining count. Lines logged
-    // together take one visit to the user-interface thread. LogLine returns once its line
-    // is shown; LogLinesNoWait returns at once, and whatever the thread sends the dialog
-    // after it still comes after its lines.
-    void LogLine(const char* text, BOOL saveAndValidate);
-    void LogLinesNoWait(std::initializer_list<const char*> lines, BOOL saveAndValidate);
+    // together take one visit to the user-interface thread. A worker does not wait for
+    // its lines to be shown, but whatever it sends the dialog later comes after them.
+    void LogLine(const char* text, BOOL saveAndValidate) { LogLines({text}, saveAndValidate); }
+    void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate);
     void ShowRemaining(int64_t count);
     int IncludeSubfolders() const; // as the UI thread last set it
 

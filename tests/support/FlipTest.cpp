@@ -77,6 +77,7 @@ void FlipTest::TearDown()
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ignored);
     fs::remove_all(m_dir, ignored);
     platform::seams().clock = nullptr;
+    platform::seams().listingFolder = nullptr;
 }
 
 void FlipTest::writeFile(const std::string& path, const std::string& bytes)
