@@ -8,27 +8,34 @@
 
 #include "engine/platform.h"
 
+#include <optional>
 #include <string>
 
 class AttributeGuard {
 public:
-    explicit AttributeGuard(const char* path);
+    explicit AttributeGuard(const char* path) : m_path(path) {}
     ~AttributeGuard() { Restore(); }
     AttributeGuard(const AttributeGuard&) = delete;
     AttributeGuard& operator=(const AttributeGuard&) = delete;
 
+    // The file as it was opened for the work: the word comes from that look instead of
+    // one of its own. Without it the word is looked up when first needed, before
+    // anything changes it.
+    void Seen(const crt::FileIdentity& opened);
     // Clearing the word would let the file's owner read and write it.
-    bool Clearable() const { return m_clearable; }
+    bool Clearable();
     // Sets FILE_ATTRIBUTE_NORMAL where that changes anything; later calls do nothing.
     void Clear();
     // Writes the saved word back if it was cleared; later calls do nothing. The fatal
     // endings call it themselves, since nothing unwinds past the program's exit.
     void Restore();
-    DWORD Saved() const { return m_saved; }
+    DWORD Saved();
 
 private:
+    void Save(DWORD word);
+
     std::string m_path;
-    DWORD m_saved;
-    bool m_clearable;
+    std::optional<DWORD> m_saved;
+    bool m_clearable = false;
     bool m_cleared = false;
 };

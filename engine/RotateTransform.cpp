@@ -38,6 +38,8 @@ SourceFile OpenToRead(const CString& path, AttributeGuard& attributes)
     }
     if (file.fd < 0)
         file.identity.length = -1;
+    else
+        attributes.Seen(file.identity);
     return file;
 }
 

@@ -31,6 +31,8 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
             file.fd = crt::openFile(path, _O_RDWR, &file.identity);
         }
     }
+    if (file.fd >= 0)
+        attributes.Seen(file.identity);
     dialog.m_fileLength = file.fd >= 0 ? file.identity.length : MeasureLength(path);
     const int64_t length = dialog.m_fileLength;
 

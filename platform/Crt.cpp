@@ -32,6 +32,7 @@ void identityOf(const struct statx& sx, crt::FileIdentity* identity)
     identity->regular = S_ISREG(sx.stx_mode);
     identity->directory = S_ISDIR(sx.stx_mode);
     identity->length = static_cast<int64_t>(sx.stx_size);
+    identity->mode = sx.stx_mode;
     identity->birth = sx.stx_mask & STATX_BTIME
                           ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
                           : 0;

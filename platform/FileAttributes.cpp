@@ -3,6 +3,7 @@
 // bits in the bits the layer reserves, so that writing a saved word back restores the
 // mode. Setting NORMAL grants the owner read and write, so a word without READONLY is
 // one that NORMAL leaves as it is.
+#include "platform/crt.h"
 #include "platform/win32.h"
 
 #include <cstring>
@@ -21,6 +22,20 @@ bool isDotName(const char* path)
     return name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
+DWORD wordOf(const char* path, mode_t mode)
+{
+    DWORD word = 0;
+    if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+        word |= FILE_ATTRIBUTE_READONLY;
+    if (S_ISDIR(mode))
+        word |= FILE_ATTRIBUTE_DIRECTORY;
+    if (isDotName(path))
+        word |= FILE_ATTRIBUTE_HIDDEN;
+    if (word == 0)
+        word = FILE_ATTRIBUTE_NORMAL;
+    return word | kModeFlag | ((mode & kModeMask) << kModeShift);
+}
+
 } // namespace
 
 DWORD GetFileAttributesA(LPCSTR path)
@@ -28,17 +43,10 @@ DWORD GetFileAttributesA(LPCSTR path)
     struct stat st;
     if (!path || stat(path, &st) != 0)
         return INVALID_FILE_ATTRIBUTES;
-    DWORD word = 0;
-    if ((st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
-        word |= FILE_ATTRIBUTE_READONLY;
-    if (S_ISDIR(st.st_mode))
-        word |= FILE_ATTRIBUTE_DIRECTORY;
-    if (isDotName(path))
-        word |= FILE_ATTRIBUTE_HIDDEN;
-    if (word == 0)
-        word = FILE_ATTRIBUTE_NORMAL;
-    return word | kModeFlag | ((st.st_mode & kModeMask) << kModeShift);
+    return wordOf(path, st.st_mode);
 }
+
+uint32_t crt::attributeWord(const char* path, const FileIdentity& seen) { return wordOf(path, seen.mode); }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD word)
 {

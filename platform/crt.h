@@ -50,11 +50,15 @@ struct FileIdentity {
     // When the file was made, in nanoseconds; 0 where the filesystem does not say. An
     // inode number is given again to the next file made once a file is deleted.
     int64_t birth = 0;
+    uint32_t mode = 0; // type and permission bits
 };
 // The same file: device, inode and, where both are known, birth.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
+// The attribute word GetFileAttributesA gives for the file at path, from a look at it
+// already taken.
+uint32_t attributeWord(const char* path, const FileIdentity& seen);
 
 // Descriptors for copies by blocks. Each call is one system call where it can be: on a
 // folder of small files the calls, not the bytes, are what a flip costs.

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 
 namespace platform::qt {
 void installRealSeams();
@@ -83,6 +84,25 @@ TEST_F(LayerTest, SendNotifyMessageFromAWorkerReturnsAtOnceAndStaysInOrderWithSe
     ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(messageLines(), (std::vector<std::string>{"four", "three", "two", "one"}));
+}
+
+TEST_F(LayerTest, TheAttributeWordFromAnOpenFilesLookIsTheOneGetFileAttributesGives)
+{
+    struct Row {
+        const char* name;
+        mode_t mode;
+    } rows[] = {{"plain", 0644}, {"readonly", 0444}, {"unreadable", 0200}, {".hidden", 0600}, {"odd", 04751}};
+    for (const Row& row : rows) {
+        std::string file = path(row.name);
+        writeFile(file, "x");
+        ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
+        crt::FileIdentity seen;
+        ASSERT_TRUE(crt::fileIdentity(file.c_str(), &seen));
+        EXPECT_EQ(crt::attributeWord(file.c_str(), seen), GetFileAttributesA(file.c_str())) << row.name;
+    }
+    crt::FileIdentity folder;
+    ASSERT_TRUE(crt::fileIdentity(path("").c_str(), &folder));
+    EXPECT_EQ(crt::attributeWord(path("").c_str(), folder), GetFileAttributesA(path("").c_str()));
 }
 
 TEST_F(LayerTest, MessageBoxTypesGetTheirIconAndTheProgramNameAsCaption)
