@@ -23,9 +23,10 @@ using namespace bench;
 namespace {
 
 constexpr int kBigFileRuns = 3;
-// The tree and the batch take a fraction of a second each: a journal commit or a burst of
-// writeback landing in one timing is a large share of it, so their medians take more runs.
-constexpr int kShortRuns = 7;
+// The tree and the batch take a fraction of a second each: a journal commit, a burst of
+// writeback or a pause of this virtual machine landing in one timing is a large share of
+// it, so their medians take more runs.
+constexpr int kShortRuns = 9;
 
 struct Options {
     size_t sizeMiB = 256;
@@ -78,6 +79,12 @@ void timePair(Report& report, int runs, const std::string& forwardName, const st
               const std::vector<std::string>& files, const std::string& stateDir, const std::function<void()>& forward,
               const std::function<void()>& backward)
 {
+    // One round untimed first: the temp file and the floor's copy take the size of these
+    // files, as they keep it from one flip to the next in use.
+    settle();
+    timeCopyFloor(files, stateDir);
+    timeOnWorker(forward);
+    timeOnWorker(backward);
     std::vector<double> forwards, backwards, floors;
     for (int run = 0; run < runs; ++run) {
         settle();
@@ -198,6 +205,10 @@ int main(int argc, char** argv)
             batch.push_back(scratch.dir + "/batch" + std::to_string(i) + ".dat");
             writeRandomFile(batch.back(), options.batchMiB << 20, static_cast<unsigned>(100 + i));
         }
+        settle();
+        timeCopyFloor(batch, scratch.stateDir);
+        runBatch(dialog, batch, 5, true);
+        runBatch(dialog, batch, 5, false);
         std::vector<double> runs, floors;
         for (int run = 0; run < kShortRuns; ++run) {
             settle();
