@@ -76,7 +76,7 @@ void UiCallQueue::serve()
     bool outermost = !m_serving.exchange(true);
     m_wakePending.store(false);
     auto started = Clock::now();
-    auto lastWaitedCall = started - kServerStay; // nobody waited yet: no reason to stay
+    auto lastCall = started - kServerStay; // no call yet: no reason to stay
     for (;;) {
         auto now = Clock::now();
         if (now - started > kServerTurn)
@@ -87,10 +87,10 @@ void UiCallQueue::serve()
                 pending->done.store(true, std::memory_order_release);
                 pending->done.notify_one();
             }
-            lastWaitedCall = Clock::now();
+            lastCall = Clock::now();
             continue;
         }
-        if (!outermost || now - lastWaitedCall > kServerStay)
+        if (!outermost || now - lastCall > kServerStay)
             break;
         relax();
     }

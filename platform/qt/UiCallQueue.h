@@ -1,10 +1,10 @@
 // Calls from other threads that the user-interface thread carries out in the order they
 // were made: some while the caller waits, some queued without waiting (a worker's
-// reports, which it need not see shown before it goes on). A run sends its waited calls
-// in bursts; waking a sleeping CPU for each of them cost about 40 µs a call here, against
-// a few µs when the other side is still awake. So the caller polls a little before it
-// sleeps, and the user-interface thread, once it has served a waiting caller, stays a
-// little for the next call before it goes back to its event loop.
+// reports, which it need not see shown before it goes on). A run sends its calls in
+// bursts; waking a sleeping CPU for each of them cost about 40 µs a call here, against a
+// few µs when the other side is still awake. So a waiting caller polls a little before
+// it sleeps, and the user-interface thread, once woken, stays a little for the next call
+// before it goes back to its event loop.
 #pragma once
 
 #include <QObject>
