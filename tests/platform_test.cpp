@@ -86,6 +86,22 @@ TEST_F(LayerTest, SendNotifyMessageFromAWorkerReturnsAtOnceAndStaysInOrderWithSe
     EXPECT_EQ(messageLines(), (std::vector<std::string>{"four", "three", "two", "one"}));
 }
 
+TEST_F(LayerTest, ANotifyingWorkerWaitsOnceItIsFarAheadOfTheUiThread)
+{
+    HWND list = dialog().m_messageList.m_hWnd;
+    constexpr int kMany = 10000; // more than the queue lets a caller run ahead
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kMany; ++i)
+            SendNotifyMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("line"));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    EXPECT_TRUE(pumpUntil([&] { return done.load() && ::SendMessageA(list, LB_GETCOUNT, 0, 0) == kMany; }));
+    worker.join();
+}
+
 TEST_F(LayerTest, TheAttributeWordFromAnOpenFilesLookIsTheOneGetFileAttributesGives)
 {
     struct Row {
