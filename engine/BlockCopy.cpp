@@ -15,10 +15,6 @@ uint8_t* blockBuffer()
     return buffer.get();
 }
 
-} // namespace
-
-namespace {
-
 // A small file's range, from its one read into the block buffer.
 BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t offset, TempFile& temp, int64_t limit,
                                   const BlockVisitor& visit)
