@@ -147,7 +147,10 @@ bool TempFile::WritePending()
     if (!pending.empty() && !crt::writeAt(m_held->fd, pending.data(), pending.size(), m_sent))
         m_failed = true;
     m_sent += static_cast<int64_t>(pending.size());
-    pending.clear();
+    // A result that never had to leave the block stays in it for the copy back.
+    m_wholeInMemory = !m_failed && m_sent == static_cast<int64_t>(pending.size()) && m_sent == m_written;
+    if (!m_wholeInMemory)
+        pending.clear();
     return !m_failed;
 }
 
@@ -155,8 +158,9 @@ bool TempFile::Finish()
 {
     // A failed result is never copied back, so it is not cut either: a file refused
     // for want of room leaves the earlier result as it was. Nor is one never begun.
-    if (!m_held || m_failed || !m_source)
+    if (!m_held || m_failed || !m_source || m_finished)
         return !m_failed;
+    m_finished = true;
     int64_t& onDisk = m_held->identity.length;
     if (WritePending() && onDisk > m_written) {
         if (_chsize(m_held->fd, m_written) != 0)
@@ -185,7 +189,10 @@ crt::CopyOverResult TempFile::CopyOver(const char* target)
         return crt::CopyOverResult::Untouched;
     crt::FileIdentity expected = *m_source;
     expected.length = m_written;
-    // The copy sets the target's length too: there is no length step after it.
+    // The copy sets the target's length too: there is no length step after it. A small
+    // result goes from memory in one write, rather than through the kernel's pipe.
+    if (m_wholeInMemory)
+        return crt::copyOver(m_held->pending.data(), m_written, target, expected);
     return crt::copyOver(m_held->fd, m_written, target, expected);
 }
 

@@ -108,6 +108,8 @@ private:
     int64_t m_written = 0;
     Checksum m_checksum;
     int64_t m_sent = 0; // written to the file, before the pending bytes
+    bool m_finished = false;
+    bool m_wholeInMemory = false; // the file's whole content is also the held pending block
     std::optional<crt::FileIdentity> m_source;
     bool m_mixedSources = false;
 };

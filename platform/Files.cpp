@@ -11,6 +11,10 @@
 
 namespace {
 
+// Cuts out, which had size bytes, to the length just written over its start. Cutting to
+// the length the file already has would still write its metadata.
+bool cutTo(int out, int64_t length, int64_t size) { return size <= length || ftruncate(out, static_cast<off_t>(length)) == 0; }
+
 // Writes the first length bytes of in over out, which had size bytes, and cuts what is
 // left of it beyond them. The kernel copies; the bytes never pass through the program.
 bool copyContent(int in, int out, int64_t length, int64_t size)
@@ -23,8 +27,7 @@ bool copyContent(int in, int out, int64_t length, int64_t size)
         if (n <= 0)
             return false;
     }
-    // Cutting to the length the file already has would still write its metadata.
-    return size <= length || ftruncate(out, static_cast<off_t>(length)) == 0;
+    return cutTo(out, length, size);
 }
 
 int openTarget(const char* target, int createFlags, crt::FileIdentity* identity)
@@ -69,18 +72,39 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 namespace crt {
 
-CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected)
+namespace {
+
+// Opens the target and writes it with writeContent(out, its length now) when it is still
+// the expected file with the expected length.
+template <typename WriteContent>
+CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdentity& expected, WriteContent writeContent)
 {
     FileIdentity found;
-    int out = source >= 0 && length >= 0 && target ? openTarget(target, 0, &found) : -1;
+    int out = length >= 0 && target ? openTarget(target, 0, &found) : -1;
     if (out < 0)
         return CopyOverResult::Untouched;
     if (!sameFile(found, expected) || found.length != expected.length) {
         close(out);
         return CopyOverResult::Untouched;
     }
-    return finishCopy(out, copyContent(source, out, length, found.length)) ? CopyOverResult::Copied
-                                                                           : CopyOverResult::Failed;
+    return finishCopy(out, writeContent(out, found.length)) ? CopyOverResult::Copied : CopyOverResult::Failed;
+}
+
+} // namespace
+
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected)
+{
+    if (source < 0)
+        return CopyOverResult::Untouched;
+    return copyOverWith(length, target, expected,
+                        [&](int out, int64_t size) { return copyContent(source, out, length, size); });
+}
+
+CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected)
+{
+    return copyOverWith(length, target, expected, [&](int out, int64_t size) {
+        return writeAt(out, bytes, static_cast<size_t>(length), 0) && cutTo(out, length, size);
+    });
 }
 
 } // namespace crt

@@ -84,6 +84,8 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 // expected length, is written: anything else at the path, or nothing, is left untouched.
 enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
 CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected);
+// The same from bytes in memory: one write for a small file.
+CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected);
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.
