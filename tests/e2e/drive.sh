@@ -15,7 +15,7 @@ chmod 700 "$work/home"
 # A failure leaves what the screen showed, the windows that were up and what flip printed.
 fail() {
   echo "e2e: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || true
+  import -window root "$out/failure.png" 2>/dev/null || echo "e2e: no picture of the screen could be taken" >&2
   echo "e2e: visible windows:" >&2
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
@@ -77,6 +77,14 @@ focus() {
 printf 'ABC\x00\xfe' > "$work/files/one.bin"
 printf 'hello flip' > "$work/files/two.txt"
 cp "$work/files/one.bin" "$work/one.orig"; cp "$work/files/two.txt" "$work/two.orig"
+
+# The X server may still be getting ready for clients when this script starts; flip would
+# fail to connect.
+for _ in $(seq 1 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdpyinfo >/dev/null 2>&1 || fail "the X server $DISPLAY does not accept clients"
 
 cd "$work/files"
 "$flip" 2> "$out/flip.stderr" &
