@@ -11,6 +11,7 @@
 struct SourceFile {
     int fd = -1;
     crt::FileIdentity identity;
+    bool writable = false; // opened for writing too: the copy back can go through it
     // A file that fits in one block is read whole by its first copy, and its later copies
     // come from that read: on a folder of small files every read counts. The bytes it
     // gave; -1 before it.

@@ -27,11 +27,15 @@ constexpr const char* kBackwardTempEnding = "磁盘空间不足或者你没有�
 void RefuseTooShort(const CString& path) { AfxMessageBox(path + kTooShortMessage, MB_OK); }
 
 // Opens the file for reading and measures it through the same descriptor; the length
-// is -1 when it cannot be opened. A file its owner may not read is cleared for it.
+// is -1 when it cannot be opened. A file its owner may not read is cleared for it. Opened
+// for writing too where it can be, so that the copy back needs no open of its own.
 SourceFile OpenToRead(const CString& path, AttributeGuard& attributes)
 {
     SourceFile file;
-    file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
+    file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+    file.writable = file.fd >= 0;
+    if (file.fd < 0)
+        file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
     if (file.fd < 0 && attributes.Clearable()) {
         attributes.Clear();
         file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
@@ -114,10 +118,9 @@ void CFlipDlg::RotateFileForward(CString path, int rounds)
     // A negative offset fails and leaves the stream at the start: the whole file.
     BlockCopyResult tail = CopyBlocks(file, std::max<int64_t>(n, 0), *temp, kToTheEnd);
     BlockCopyResult head = CountedCopy(*this, file, *temp, n);
-    _close(file.fd);
 
     bool changed = tail.readFailed || head.readFailed || temp->Written() != length;
-    CopyBackIfComplete(path, *temp, changed, attributes);
+    CopyBackIfComplete(path, file, *temp, changed, attributes);
 }
 
 void CFlipDlg::RotateFileBackward(CString path, int rounds)
@@ -158,8 +161,7 @@ void CFlipDlg::RotateFileBackward(CString path, int rounds)
 
     const int64_t k = length - n;
     BlockCopyResult head = CountedCopy(*this, file, *temp, k);
-    _close(file.fd);
 
     bool changed = tail.readFailed || head.readFailed || temp->Written() != length;
-    CopyBackIfComplete(path, *temp, changed, attributes);
+    CopyBackIfComplete(path, file, *temp, changed, attributes);
 }

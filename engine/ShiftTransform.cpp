@@ -24,11 +24,13 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     // owner's read-only file is read as it is; it is made writable for its copy back only.
     SourceFile file;
     file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+    file.writable = file.fd >= 0;
     if (file.fd < 0 && attributes.Clearable()) {
         file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
         if (file.fd < 0) {
             attributes.Clear();
             file.fd = crt::openFile(path, _O_RDWR, &file.identity);
+            file.writable = file.fd >= 0;
         }
     }
     if (file.fd >= 0)
@@ -66,12 +68,11 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     });
     counter.Finish();
     g_remaining = 0;
-    _close(file.fd);
     // A file that grew is caught at the copy back, which writes only a file of the
     // measured length.
     bool changed = copy.readFailed || copy.copied != length;
 
-    if (!CopyBackIfComplete(path, *temp, changed, attributes))
+    if (!CopyBackIfComplete(path, file, *temp, changed, attributes))
         return;
     // Only a complete result is copied back, and the copy leaves the file at the temp
     // file's length, which is the measured one: there is no length left to set.

@@ -183,17 +183,19 @@ bool TempFile::RecordCopyBack(const char* target, DWORD savedAttributes)
     return m_held && m_held->record >= 0 && crt::writeAt(m_held->record, record.data(), record.size(), 0);
 }
 
-crt::CopyOverResult TempFile::CopyOver(const char* target)
+crt::CopyOverResult TempFile::CopyOver(const char* target, int opened)
 {
-    if (!m_source || !m_held)
+    if (!m_source || !m_held) {
+        _close(opened);
         return crt::CopyOverResult::Untouched;
+    }
     crt::FileIdentity expected = *m_source;
     expected.length = m_written;
     // The copy sets the target's length too: there is no length step after it. A small
     // result goes from memory in one write, rather than through the kernel's pipe.
     if (m_wholeInMemory)
-        return crt::copyOver(m_held->pending.data(), m_written, target, expected);
-    return crt::copyOver(m_held->fd, m_written, target, expected);
+        return crt::copyOver(m_held->pending.data(), m_written, target, expected, opened);
+    return crt::copyOver(m_held->fd, m_written, target, expected, opened);
 }
 
 void TempFile::ClearRecord()

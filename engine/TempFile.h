@@ -92,8 +92,9 @@ public:
     bool RecordCopyBack(const char* target, DWORD savedAttributes);
     // Replaces the target's content by the temp file's when the target is still the file
     // the result was read from, with the length it had (no transform changes a length, so
-    // another one means the file changed).
-    crt::CopyOverResult CopyOver(const char* target);
+    // another one means the file changed). Through opened, when given: a descriptor open
+    // for writing on that file, which the copy closes.
+    crt::CopyOverResult CopyOver(const char* target, int opened = -1);
     // The copy back is over: nothing is left for a next start to finish.
     void ClearRecord();
 

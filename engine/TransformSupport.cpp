@@ -1,5 +1,7 @@
 #include "engine/TransformSupport.h"
 
+#include <utility>
+
 int64_t MeasureLength(const char* path)
 {
     int fd = _open(path, _O_RDONLY);
@@ -15,8 +17,30 @@ void ShowPathMessage(const char* format, const CString& path)
     AfxMessageBox(text, MB_OK);
 }
 
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, AttributeGuard& attributes)
+namespace {
+
+// A descriptor closed on every way out unless it is handed on.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : m_fd(fd) {}
+    ~OwnedDescriptor() { _close(m_fd); }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool CopyBackIfComplete(const CString& path, SourceFile& file, TempFile& temp, bool fileChanged,
+                        AttributeGuard& attributes)
 {
+    // A file opened for writing is written through the same descriptor: no second open.
+    OwnedDescriptor opened(std::exchange(file.fd, -1));
+    if (!file.writable)
+        _close(opened.Release());
     if (!temp.Finish()) {
         AfxMessageBox(kNoTempRoomMessage, MB_OK);
         return false;
@@ -30,7 +54,7 @@ bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, A
         return false;
     }
     attributes.Clear();
-    crt::CopyOverResult copied = temp.CopyOver(path);
+    crt::CopyOverResult copied = temp.CopyOver(path, opened.Release());
     attributes.Restore();
     // A copy that failed part-way keeps its record: the temp file holds the only whole
     // content of that file until the copy is finished.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/AttributeGuard.h"
+#include "engine/BlockCopy.h"
 #include "engine/TempFile.h"
 #include "engine/platform.h"
 
@@ -25,5 +26,7 @@ void ShowPathMessage(const char* format, const CString& path);
 // copy fails, says so. The copy is recorded first, with the file's saved attribute
 // word, so that it can be finished at the next start should the program die during it;
 // the file is made writable for the copy only then, and its word is back before the
-// record goes. True when the file has its new content.
-bool CopyBackIfComplete(const CString& path, TempFile& temp, bool fileChanged, AttributeGuard& attributes);
+// record goes. The file's descriptor is closed, after serving the copy when it was
+// opened for writing. True when the file has its new content.
+bool CopyBackIfComplete(const CString& path, SourceFile& file, TempFile& temp, bool fileChanged,
+                        AttributeGuard& attributes);

@@ -74,17 +74,24 @@ namespace crt {
 
 namespace {
 
-// Opens the target and writes it with writeContent(out, its length now) when it is still
-// the expected file with the expected length.
+// Writes the target with writeContent(out, its length now) when it is still the expected
+// file with the expected length: through opened when given, else through an open of its own.
 template <typename WriteContent>
-CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdentity& expected, WriteContent writeContent)
+CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdentity& expected, int opened,
+                            WriteContent writeContent)
 {
     FileIdentity found;
-    int out = length >= 0 && target ? openTarget(target, 0, &found) : -1;
-    if (out < 0)
-        return CopyOverResult::Untouched;
-    if (!sameFile(found, expected) || found.length != expected.length) {
-        close(out);
+    int out = opened;
+    bool there = false;
+    if (length >= 0 && target) {
+        if (out >= 0)
+            there = fileIdentity(target, &found);
+        else
+            there = (out = openTarget(target, 0, &found)) >= 0;
+    }
+    if (!there || !sameFile(found, expected) || found.length != expected.length) {
+        if (out >= 0)
+            close(out);
         return CopyOverResult::Untouched;
     }
     return finishCopy(out, writeContent(out, found.length)) ? CopyOverResult::Copied : CopyOverResult::Failed;
@@ -92,17 +99,21 @@ CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdenti
 
 } // namespace
 
-CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected)
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected, int opened)
 {
-    if (source < 0)
+    if (source < 0) {
+        if (opened >= 0)
+            close(opened);
         return CopyOverResult::Untouched;
-    return copyOverWith(length, target, expected,
+    }
+    return copyOverWith(length, target, expected, opened,
                         [&](int out, int64_t size) { return copyContent(source, out, length, size); });
 }
 
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected)
+CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
+                        int opened)
 {
-    return copyOverWith(length, target, expected, [&](int out, int64_t size) {
+    return copyOverWith(length, target, expected, opened, [&](int out, int64_t size) {
         return writeAt(out, bytes, static_cast<size_t>(length), 0) && cutTo(out, length, size);
     });
 }

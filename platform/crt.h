@@ -82,10 +82,15 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 // Replaces the content of the file at target by the first length bytes of source, in
 // place, so the target keeps its inode, owner and links. Only the expected file, with the
 // expected length, is written: anything else at the path, or nothing, is left untouched.
+// With opened, a descriptor the caller opened for writing on the expected file, the
+// content goes through it while the path still names that file, instead of through an
+// open of its own; the copy closes it either way.
 enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
-CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected);
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected,
+                        int opened = -1);
 // The same from bytes in memory: one write for a small file.
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected);
+CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
+                        int opened = -1);
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.
