@@ -1,5 +1,6 @@
 #include "platform/qt/UiCallQueue.h"
 
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +16,10 @@ constexpr auto kServerTurn = std::chrono::milliseconds(4);
 // them, so that a stalled user-interface thread cannot make the queue grow without end.
 constexpr int kPostedLimit = 4096;
 
+// How long a call nobody waits for may stay queued before the user-interface thread is
+// woken for it: well below what a person notices.
+constexpr auto kPostedDelay = std::chrono::milliseconds(2);
+
 inline void relax() { std::this_thread::yield(); }
 } // namespace
 
@@ -25,8 +30,12 @@ void UiCallQueue::enqueue(const std::shared_ptr<Call>& call)
         m_calls.push_back(call);
         m_queued.fetch_add(1);
     }
-    if (!m_serving.load() && !m_wakePending.exchange(true))
+    if (m_serving.load())
+        return;
+    if (call->waited)
         wake();
+    else if (!m_wakePending.exchange(true))
+        wakeSoon();
 }
 
 void UiCallQueue::call(const std::function<void()>& fn)
@@ -57,6 +66,13 @@ void UiCallQueue::wake()
     QMetaObject::invokeMethod(m_uiObject, [this] { serve(); }, Qt::QueuedConnection);
 }
 
+void UiCallQueue::wakeSoon()
+{
+    QMetaObject::invokeMethod(
+        m_uiObject, [this] { QTimer::singleShot(kPostedDelay, m_uiObject, [this] { serve(); }); },
+        Qt::QueuedConnection);
+}
+
 std::shared_ptr<UiCallQueue::Call> UiCallQueue::next()
 {
     // The spinning server reads the count instead of taking the lock the callers push under.
@@ -76,7 +92,7 @@ void UiCallQueue::serve()
     bool outermost = !m_serving.exchange(true);
     m_wakePending.store(false);
     auto started = Clock::now();
-    auto lastCall = started - kServerStay; // no call yet: no reason to stay
+    auto lastWaitedCall = started - kServerStay; // nobody waited yet: no reason to stay
     for (;;) {
         auto now = Clock::now();
         if (now - started > kServerTurn)
@@ -86,19 +102,20 @@ void UiCallQueue::serve()
             if (pending->waited) {
                 pending->done.store(true, std::memory_order_release);
                 pending->done.notify_one();
+                lastWaitedCall = Clock::now();
             }
-            lastCall = Clock::now();
             continue;
         }
-        if (!outermost || now - lastCall > kServerStay)
+        if (!outermost || now - lastWaitedCall > kServerStay)
             break;
         relax();
     }
     if (!outermost)
         return;
     m_serving.store(false);
-    // A call queued after the last look, while the flag still said we were serving.
-    if (m_queued.load() != 0 && !m_wakePending.exchange(true))
+    // A call queued after the last look, while the flag still said we were serving: one
+    // that is waited for may be among them.
+    if (m_queued.load() != 0)
         wake();
 }
 
