@@ -16,7 +16,7 @@ LRESULT listBoxClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const char* text = reinterpret_cast<const char*>(lParam);
     switch (message) {
     case LB_ADDSTRING:
-        items.emplace_back(text ? text : "");
+        items.insert(items.size(), text ? text : "");
         notifyView(r, ViewAspect::ItemInserted, count);
         return count;
     case LB_INSERTSTRING:
@@ -24,13 +24,13 @@ LRESULT listBoxClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             index = count;
         if (index < 0 || index > count)
             return LB_ERR;
-        items.insert(items.begin() + index, text ? text : "");
+        items.insert(static_cast<size_t>(index), text ? text : "");
         notifyView(r, ViewAspect::ItemInserted, index);
         return index;
     case LB_DELETESTRING:
         if (index < 0 || index >= count)
             return LB_ERR;
-        items.erase(items.begin() + index);
+        items.erase(static_cast<size_t>(index));
         notifyView(r, ViewAspect::ItemRemoved, index);
         return count - 1;
     case LB_RESETCONTENT:
@@ -41,12 +41,13 @@ LRESULT listBoxClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_GETCOUNT:
         return count;
     case LB_GETTEXTLEN:
-        return index >= 0 && index < count ? static_cast<LRESULT>(items[index].size()) : LB_ERR;
+        return index >= 0 && index < count ? static_cast<LRESULT>(items[static_cast<size_t>(index)].size()) : LB_ERR;
     case LB_GETTEXT: {
         if (index < 0 || index >= count || !lParam)
             return LB_ERR;
-        std::memcpy(reinterpret_cast<char*>(lParam), items[index].c_str(), items[index].size() + 1);
-        return static_cast<LRESULT>(items[index].size());
+        const std::string& item = items[static_cast<size_t>(index)];
+        std::memcpy(reinterpret_cast<char*>(lParam), item.c_str(), item.size() + 1);
+        return static_cast<LRESULT>(item.size());
     }
     case LB_GETCURSEL:
         return r->currentSelection;
@@ -60,7 +61,7 @@ LRESULT listBoxClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         size_t prefix = std::strlen(text);
         for (int i = index < 0 ? 0 : index + 1; i < count; ++i)
-            if (items[i].compare(0, prefix, text) == 0) {
+            if (items[static_cast<size_t>(i)].compare(0, prefix, text) == 0) {
                 r->currentSelection = i;
                 return i;
             }

@@ -2,9 +2,9 @@
 // public window function reaches them there. The Qt backend keeps a view in step.
 #pragma once
 
+#include "platform/ListBoxItems.h"
 #include "platform/win32.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ struct WindowRecord {
     RECT rect{}; // pixels, in the parent's client coordinates (screen for a dialog)
     HFONT font = nullptr;
     int check = BST_UNCHECKED;
-    std::deque<std::string> items; // list box entries; the message list grows at its top
+    ListBoxItems items; // list box entries; the message list grows at its top
     int currentSelection = LB_ERR;
     int imageResource = 0; // icon or bitmap of a static
     HICON icons[2]{};      // WM_SETICON: small, big

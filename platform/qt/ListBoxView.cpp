@@ -18,7 +18,8 @@ void ListBoxView::paintEvent(QPaintEvent*)
     int rowHeight = fontMetrics().height();
     int y = 0;
     // Only whole rows show, as in a list of integral height; the first always does.
-    for (const std::string& item : m_record->items) {
+    for (size_t i = 0; i < m_record->items.size(); ++i) {
+        const std::string& item = m_record->items[i];
         if (y > 0 && y + rowHeight > height())
             break;
         painter.drawText(QRect(2, y, width() - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
