@@ -16,7 +16,7 @@ uint8_t* blockBuffer()
 }
 
 // A small file's range, from its one read into the block buffer.
-BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t offset, TempFile& temp, int64_t limit,
+BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t offset, TempWriter& temp, int64_t limit,
                                   const BlockVisitor& visit)
 {
     BlockCopyResult result;
@@ -24,7 +24,7 @@ BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t o
         return result;
     if (source.wholeRead < 0) {
         // Up to a block, as a copy by blocks would: a file that grew meanwhile shows it.
-        source.wholeRead = crt::readAt(source.fd, buffer, kBlockSize, 0);
+        source.wholeRead = crt::readAt(source.Fd(), buffer, kBlockSize, 0);
         if (source.wholeRead < 0) {
             result.readFailed = true;
             return result;
@@ -42,19 +42,19 @@ BlockCopyResult CopyFromWholeRead(SourceFile& source, uint8_t* buffer, int64_t o
 
 } // namespace
 
-BlockCopyResult CopyBlocks(SourceFile& source, int64_t offset, TempFile& temp, int64_t limit,
+BlockCopyResult CopyBlocks(SourceFile& source, int64_t offset, TempWriter& temp, int64_t limit,
                            const BlockVisitor& visit)
 {
     uint8_t* buffer = blockBuffer();
     BlockCopyResult result;
-    temp.TakeFrom(source.identity);
+    temp.TakeFrom(source.Identity());
     if (offset < 0)
         return result;
-    if (source.identity.length < static_cast<int64_t>(kBlockSize))
+    if (source.Identity().length < static_cast<int64_t>(kBlockSize))
         return CopyFromWholeRead(source, buffer, offset, temp, limit, visit);
     while (result.copied < limit && !temp.Failed()) {
         size_t wanted = static_cast<size_t>(std::min<int64_t>(limit - result.copied, kBlockSize));
-        int64_t got = crt::readAt(source.fd, buffer, wanted, offset + result.copied);
+        int64_t got = crt::readAt(source.Fd(), buffer, wanted, offset + result.copied);
         if (got < 0) {
             result.readFailed = true;
             break;

@@ -3,7 +3,7 @@
 // descends with itself.
 #include "ui/FlipDlg.h"
 
-#include "engine/TempFile.h"
+#include "engine/TempFileHold.h"
 
 #include <functional>
 #include <unordered_map>

@@ -1,41 +1,40 @@
 #include "engine/Recovery.h"
 
 #include "engine/Checksum.h"
-#include "ui/FlipDlg.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
-struct StreamCloser {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
-
 // The first line says whether the record holds a copy in progress; the same length
 // both ways, so clearing it is one small write over the old one.
-constexpr const char* kActiveHeader = "flip-recovery 1\n";
+constexpr const char* kActiveHeader = "flip-recovery 2\n";
 constexpr const char* kClearedHeader = "flip-recovery 0\n";
-constexpr const char* kCompletedLine = "上次中断的文件%s已恢复完整";
-constexpr const char* kMismatchMessage =
-    "上次中断的文件%s无法自动恢复\n临时文件%s与记录不符,两个文件都保持原样\n请检查后删除%s";
-constexpr const char* kReplacedMessage =
-    "上次中断的文件%s已被移走或换成别的文件,无法自动恢复\n它的完整结果在临时文件%s中,两个文件都保持原样\n请检查后删除%s";
-constexpr const char* kStillFailingMessage = "上次中断的文件%s仍然无法写回\n完整的结果在%s中,下次启动时会再试";
 
-std::string readAll(const std::string& path)
+// A private descriptor closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { _close(m_fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::string readAll(int fd)
 {
     std::string content;
-    Stream in(crt::fopen(path.c_str(), "rb"));
-    if (!in)
-        return content;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
-        content.append(buffer, n);
+    for (int64_t n; (n = crt::readAt(fd, buffer, sizeof buffer, static_cast<int64_t>(content.size()))) > 0;)
+        content.append(buffer, static_cast<size_t>(n));
     return content;
 }
 
@@ -54,44 +53,111 @@ template <typename Number> bool readField(const std::string& text, size_t& at, c
     return true;
 }
 
-// Written over the start of the file that is there, which it may be shorter than.
-bool writeOver(const std::string& path, const std::string& bytes)
+template <typename Number> void appendField(std::string& out, std::string_view name, Number value)
 {
-    Stream out(crt::fopen(path.c_str(), "rb+"));
-    if (!out)
-        out.reset(crt::fopen(path.c_str(), "wb"));
-    if (!out)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    return std::fclose(out.release()) == 0 && written;
+    char digits[24];
+    out += name;
+    out += ' ';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    out += '\n';
 }
+
+constexpr size_t kBlock = size_t(1) << 20;
 
 // The temp file's length and checksum, read through the descriptor it is then copied from.
 bool matchesRecord(int temp, const RecoveryRecord& record)
 {
     Checksum checksum;
     int64_t length = 0;
-    static thread_local char buffer[1 << 16];
+    std::vector<char> buffer(kBlock);
     int64_t n;
-    while ((n = crt::readAt(temp, buffer, sizeof buffer, length)) > 0) {
-        checksum.Add(buffer, static_cast<size_t>(n));
+    while ((n = crt::readAt(temp, buffer.data(), buffer.size(), length)) > 0) {
+        checksum.Add(buffer.data(), static_cast<size_t>(n));
         length += n;
     }
     return n == 0 && length == record.length && checksum.Value() == record.checksum;
+}
+
+// size bytes of the file from start on, going round to its beginning past length.
+bool readRound(int fd, uint8_t* buffer, int64_t size, int64_t start, int64_t length)
+{
+    for (int64_t done = 0; done < size;) {
+        int64_t at = (start + done) % length;
+        int64_t want = std::min(size - done, length - at);
+        if (crt::readAt(fd, buffer + done, static_cast<size_t>(want), at) != want)
+            return false;
+        done += want;
+    }
+    return true;
+}
+
+// What the target holds, against what an interrupted copy can have left in it: the
+// result's first bytes over the rest of the original.
+struct TargetContent {
+    bool leftByTheCopy = false; // a prefix of the result over the rest of the original
+    bool isOriginal = true;
+    bool resultIsOriginal = true;
+};
+
+TargetContent compareTarget(int target, int temp, const RecoveryRecord& record)
+{
+    TargetContent found;
+    const int64_t length = record.length;
+    std::vector<uint8_t> now(kBlock), result(kBlock), original(kBlock);
+    bool inPrefix = true;
+    for (int64_t at = 0; at < length;) {
+        int64_t size = std::min<int64_t>(length - at, kBlock);
+        if (crt::readAt(target, now.data(), static_cast<size_t>(size), at) != size ||
+            crt::readAt(temp, result.data(), static_cast<size_t>(size), at) != size ||
+            !readRound(temp, original.data(), size, (at + record.inverse.rotate) % length, length))
+            return TargetContent{};
+        for (int64_t i = 0; i < size; ++i) {
+            const uint8_t o = static_cast<uint8_t>(original[i] + record.inverse.add);
+            inPrefix = inPrefix && now[i] == result[i];
+            if (!inPrefix && now[i] != o)
+                return TargetContent{};
+            found.isOriginal = found.isOriginal && now[i] == o;
+            found.resultIsOriginal = found.resultIsOriginal && result[i] == o;
+        }
+        at += size;
+    }
+    found.leftByTheCopy = true;
+    return found;
+}
+
+// The target may be completed: it is what the interrupted copy left, and not the
+// original written back by someone since (the copy itself only ever changed it). The
+// record is written before the target's attributes are cleared for the copy, so a
+// changed attribute word accounts for a change time of its own.
+bool completable(const char* target, const crt::FileIdentity& now, int fd, int temp, const RecoveryRecord& record)
+{
+    TargetContent content = compareTarget(fd, temp, record);
+    bool untouched = now.modified == record.modified &&
+                     (now.changed == record.changed || crt::attributeWord(target, now) != record.attributes);
+    return content.leftByTheCopy && (!content.isOriginal || content.resultIsOriginal || untouched);
 }
 
 PendingCopy finishCopy(int temp, const RecoveryRecord& record)
 {
     if (!matchesRecord(temp, record))
         return PendingCopy::Mismatch;
-    // The copy was interrupted in place, so the file still has the result's length.
-    crt::FileIdentity expected{record.device, record.inode, true, false, record.length, record.birth};
+    // The copy was interrupted in place, so the file still has the result's length. It
+    // is held under its lock while it is compared and written, as a flip holds it.
+    crt::FileIdentity expected;
+    expected.device = record.device;
+    expected.inode = record.inode;
+    expected.birth = record.birth;
     crt::FileIdentity now;
     const char* target = record.target.c_str();
-    if (!crt::fileIdentity(target, &now) || !crt::sameFile(now, expected))
+    if (!crt::fileIdentity(target, &now) || !crt::sameFile(now, expected) || now.length != record.length)
+        return PendingCopy::Replaced;
+    Descriptor held(crt::openFileLocked(target, _O_RDONLY, &now, nullptr));
+    if (held.get() < 0)
+        return PendingCopy::CopyFailed;
+    if (!crt::sameFile(now, expected) || now.length != record.length || !completable(target, now, held.get(), temp, record))
         return PendingCopy::Replaced;
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-    crt::CopyOverResult copied = crt::copyOver(temp, record.length, target, expected);
+    crt::CopyOverResult copied = crt::copyOver(temp, record.length, target, now);
     if (record.attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesA(target, record.attributes);
     switch (copied) {
@@ -100,6 +166,33 @@ PendingCopy finishCopy(int temp, const RecoveryRecord& record)
     case crt::CopyOverResult::Failed: break;
     }
     return PendingCopy::CopyFailed;
+}
+
+// The pair under names nothing has yet, stamped with the time it was put aside:
+// wintemp-YYYYMMDD-HHMMSS.dat and .rec next to them, then -2, -3... for a second pair
+// within the second.
+void keepAside(const std::string& tempPath, PendingCopyResult& result)
+{
+    const std::string recordPath = RecordPathFor(tempPath);
+    const std::string stem = recordPath.substr(0, recordPath.size() - 4);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = stem + stamp;
+        if (n > 1)
+            name.append(1, '-').append(std::to_string(n));
+        crt::FileIdentity taken;
+        if (crt::fileIdentity((name + ".rec").c_str(), &taken) || !crt::renameNoReplace(tempPath.c_str(), (name + ".dat").c_str()))
+            continue;
+        if (crt::renameNoReplace(recordPath.c_str(), (name + ".rec").c_str())) {
+            result.keptTemp = name + ".dat";
+            result.keptRecord = name + ".rec";
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -113,32 +206,22 @@ std::string RecordPathFor(const std::string& tempPath)
     return stem + ".rec";
 }
 
-namespace {
-
-template <typename Number>
-void appendField(std::string& out, std::string_view name, Number value)
-{
-    char digits[24];
-    out += name;
-    out += ' ';
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    out += '\n';
-}
-
-} // namespace
-
 // Written for every file a run flips, so it is built in one buffer.
 std::string FormatRecord(const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
     std::string body;
-    body.reserve(160 + record.target.size());
+    body.reserve(240 + record.target.size());
     appendField(body, "length", record.length);
     appendField(body, "xxh3", record.checksum);
     appendField(body, "attributes", record.attributes);
     appendField(body, "device", record.device);
     appendField(body, "inode", record.inode);
     appendField(body, "birth", record.birth);
+    appendField(body, "modified", record.modified);
+    appendField(body, "changed", record.changed);
+    appendField(body, "rotate", record.inverse.rotate);
+    appendField(body, "add", unsigned(record.inverse.add));
     appendField(body, "target", record.target.size());
     body += record.target;
     body += '\n';
@@ -155,22 +238,26 @@ bool IsActiveRecordStart(std::string_view start) { return start.substr(0, std::s
 
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
 {
-    return writeOver(recordPath, FormatRecord(record));
+    Descriptor out(crt::openPrivate(recordPath.c_str()));
+    std::string text = FormatRecord(record);
+    return out.get() >= 0 && crt::writeAt(out.get(), text.data(), text.size(), 0);
 }
 
 bool ClearRecord(const std::string& recordPath)
 {
-    Stream out(crt::fopen(recordPath.c_str(), "rb+"));
-    if (!out)
-        return true;
-    size_t size = std::strlen(kClearedHeader);
-    bool written = std::fwrite(kClearedHeader, 1, size, out.get()) == size;
-    return std::fclose(out.release()) == 0 && written;
+    Descriptor out(crt::openPrivate(recordPath.c_str(), nullptr, false));
+    return out.get() < 0 || crt::writeAt(out.get(), kClearedHeader, std::strlen(kClearedHeader), 0);
 }
 
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
 {
-    std::string text = readAll(recordPath);
+    Descriptor in(crt::openPrivate(recordPath.c_str(), nullptr, false));
+    return in.get() >= 0 ? ReadRecord(in.get()) : std::nullopt;
+}
+
+std::optional<RecoveryRecord> ReadRecord(int recordFd)
+{
+    std::string text = readAll(recordFd);
     std::string header = kActiveHeader;
     if (text.compare(0, header.size(), header) != 0)
         return std::nullopt;
@@ -181,75 +268,38 @@ std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
     const size_t bodyStart = at;
     RecoveryRecord record;
     size_t targetSize = 0;
+    unsigned add = 0;
     if (!readField(text, at, "length", &record.length) || !readField(text, at, "xxh3", &record.checksum) ||
         !readField(text, at, "attributes", &record.attributes) || !readField(text, at, "device", &record.device) ||
         !readField(text, at, "inode", &record.inode) || !readField(text, at, "birth", &record.birth) ||
+        !readField(text, at, "modified", &record.modified) || !readField(text, at, "changed", &record.changed) ||
+        !readField(text, at, "rotate", &record.inverse.rotate) || !readField(text, at, "add", &add) ||
         !readField(text, at, "target", &targetSize))
         return std::nullopt;
     // Bytes after the end are left from a longer record written earlier.
     if (targetSize >= text.size() - at || text[at + targetSize] != '\n' ||
         Checksum::Of(text.data() + bodyStart, at + targetSize + 1 - bodyStart) != check)
         return std::nullopt;
+    if (record.length < 0 || record.inverse.rotate < 0 || (record.length > 0 && record.inverse.rotate >= record.length) ||
+        add > 255)
+        return std::nullopt;
+    record.inverse.add = static_cast<uint8_t>(add);
     record.target = text.substr(at, targetSize);
     return record;
 }
 
-PendingCopyResult FinishPendingCopy(const std::string& tempPath)
+PendingCopyResult FinishPendingCopy(const std::string& tempPath, int tempFd, int recordFd)
 {
     PendingCopyResult result;
-    std::string recordPath = RecordPathFor(tempPath);
-    std::optional<RecoveryRecord> record = ReadRecord(recordPath);
+    std::optional<RecoveryRecord> record = ReadRecord(recordFd);
     if (!record)
         return result;
     result.target = record->target;
-    int temp = crt::openFile(tempPath.c_str(), _O_RDONLY, nullptr);
-    result.outcome = temp >= 0 ? finishCopy(temp, *record) : PendingCopy::Mismatch;
-    _close(temp);
+    result.tempPath = tempPath;
+    result.outcome = finishCopy(tempFd, *record);
     if (result.outcome == PendingCopy::Completed)
-        ClearRecord(recordPath);
+        crt::writeAt(recordFd, kClearedHeader, std::strlen(kClearedHeader), 0);
+    else
+        keepAside(tempPath, result);
     return result;
-}
-
-void ReportPendingCopy(const PendingCopyResult& result, const std::string& tempPath, CFlipDlg* dialog)
-{
-    CString text;
-    switch (result.outcome) {
-    case PendingCopy::None:
-        return;
-    case PendingCopy::Completed:
-        text.Format(kCompletedLine, result.target.c_str());
-        if (dialog)
-            dialog->LogLine(text, FALSE);
-        return;
-    case PendingCopy::Mismatch:
-        text.Format(kMismatchMessage, result.target.c_str(), tempPath.c_str(), RecordPathFor(tempPath).c_str());
-        break;
-    case PendingCopy::Replaced:
-        text.Format(kReplacedMessage, result.target.c_str(), tempPath.c_str(), RecordPathFor(tempPath).c_str());
-        break;
-    case PendingCopy::CopyFailed:
-        text.Format(kStillFailingMessage, result.target.c_str(), tempPath.c_str());
-        break;
-    }
-    AfxMessageBox(text, MB_OK);
-}
-
-void CFlipDlg::RecoverInterruptedCopy()
-{
-    // Looking must not make the state directory: start-up leaves no trace.
-    char directory[MAX_PATH];
-    UINT length = crt::findWindowsDirectory(directory, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return;
-    const std::string tempPath = std::string(directory, length) + "/wintemp.dat";
-    if (!ReadRecord(RecordPathFor(tempPath)))
-        return;
-    // Under the temp file's lock. A flip that holds it is alive and finishes its own
-    // copy; waiting for it could mean waiting for its whole run, with no window shown.
-    int lock = crt::openLocked(tempPath.c_str(), nullptr, false);
-    if (lock < 0)
-        return;
-    PendingCopyResult result = FinishPendingCopy(tempPath);
-    _close(lock);
-    ReportPendingCopy(result, tempPath, this);
 }

@@ -1,9 +1,12 @@
 // A copy back that a killed or crashed program left half done. Before the temp file is
 // copied over a target, a record next to it names the target, the result's length and
-// checksum and the target's saved attribute word; it is cleared once the copy is complete.
-// A record found later means the target may be half written while the temp file still
-// holds its complete new content, so the copy is finished before anything else uses
-// the temp file.
+// checksum, the target's saved attribute word, its times as the copy began and how the
+// result gives back the original; it is cleared once the copy is complete. A record
+// found later means the target may be half written while the temp file still holds its
+// complete new content, so the copy is finished before anything else uses the temp
+// file, when the target is exactly what the interrupted copy can have left. A copy that
+// cannot be finished is kept aside with its temp file under new names, which nothing
+// touches again, and a new temp file takes their place.
 #pragma once
 
 #include "engine/platform.h"
@@ -13,7 +16,11 @@
 #include <string>
 #include <string_view>
 
-class CFlipDlg;
+// How a result gives back the original: original[i] = result[(i + rotate) % length] + add.
+struct ResultInverse {
+    int64_t rotate = 0;
+    uint8_t add = 0;
+};
 
 struct RecoveryRecord {
     std::string target; // any bytes, newlines included
@@ -24,6 +31,10 @@ struct RecoveryRecord {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t birth = 0;
+    // Its times as the copy began: a file with the same times has not been written since.
+    int64_t modified = 0;
+    int64_t changed = 0;
+    ResultInverse inverse;
 };
 
 std::string RecordPathFor(const std::string& tempPath);
@@ -38,25 +49,28 @@ bool ClearRecord(const std::string& recordPath);
 std::string FormatRecord(const RecoveryRecord& record);
 std::string_view ClearedRecordStart();
 bool IsActiveRecordStart(std::string_view start);
-// Nullopt when there is no whole record of a copy in progress.
+// Nullopt when there is no whole record of a copy in progress, or the record is no
+// private file of the user's own.
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath);
+std::optional<RecoveryRecord> ReadRecord(int recordFd);
 
 enum class PendingCopy {
     None,       // no record of a copy in progress
     Completed,  // the target has its complete new content again
-    Mismatch,   // the temp file is not what the record describes: both left as they are
-    Replaced,   // the path no longer names the file being written: both left as they are
-    CopyFailed, // the temp file matches but writing the target failed: the record stays
+    Mismatch,   // the temp file is not what the record describes: the pair is kept aside
+    Replaced,   // the path names another file now, or it was written since: kept aside
+    CopyFailed, // the temp file matches but writing the target failed: kept aside
 };
 
 struct PendingCopyResult {
     PendingCopy outcome = PendingCopy::None;
     std::string target;
+    std::string tempPath;
+    // Where the pair now lies when it was kept aside; empty when it could not be moved.
+    std::string keptTemp, keptRecord;
 };
 
-// Finishes the copy that the record next to the temp file describes. The caller holds
-// the temp file's lock.
-PendingCopyResult FinishPendingCopy(const std::string& tempPath);
-// Tells the user what FinishPendingCopy did: a line in the dialog's message list when
-// the file was completed, a message box otherwise.
-void ReportPendingCopy(const PendingCopyResult& result, const std::string& tempPath, CFlipDlg* dialog);
+// Finishes the copy that the record open at recordFd describes, from the temp file open
+// at tempFd; the caller holds the temp file's lock. A copy that cannot be finished is
+// kept aside: both files get new names, so that the caller opens new ones.
+PendingCopyResult FinishPendingCopy(const std::string& tempPath, int tempFd, int recordFd);

@@ -1,6 +1,7 @@
 #include "engine/RemainingCounter.h"
 
-#include "ui/FlipDlg.h"
+#include "engine/RunReporter.h"
+#include "engine/RunState.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-class CFlipDlg;
+class RunReporter;
 
 class RemainingCounter {
 public:
-    explicit RemainingCounter(CFlipDlg& dialog) : m_dialog(dialog) {}
+    explicit RemainingCounter(RunReporter& dialog) : m_dialog(dialog) {}
 
     // The counts from first down to last (first >= last) have gone by.
     void CountedDown(int64_t first, int64_t last);
@@ -26,6 +26,6 @@ public:
 private:
     void Show(int64_t count);
 
-    CFlipDlg& m_dialog;
+    RunReporter& m_dialog;
     std::optional<int64_t> m_last;
 };

@@ -34,6 +34,8 @@ void CFlipDlg::ShowRemaining(int64_t count)
     ::SendMessageA(m_hWnd, WM_APP_SHOW_REMAINING, 0, reinterpret_cast<LPARAM>(&count));
 }
 
+int CFlipDlg::ShowBox(const char* text, UINT type) { return AfxMessageBox(text, type); }
+
 LRESULT CFlipDlg::OnLogLines(WPARAM saveAndValidate, LPARAM lines)
 {
     std::unique_ptr<LogLineList> list(reinterpret_cast<LogLineList*>(lines));

@@ -1,7 +1,6 @@
 // The default mode: every byte moves by the rounds modulo 12 around the 256 byte values.
 #include "ui/FlipDlg.h"
 
-#include "engine/AttributeGuard.h"
 #include "engine/BlockCopy.h"
 #include "engine/RemainingCounter.h"
 #include "engine/TransformSupport.h"
@@ -16,53 +15,22 @@ void AddToEveryByte(uint8_t* data, size_t size, uint8_t delta)
         data[i] = static_cast<uint8_t>(data[i] + delta);
 }
 
-void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
+FileOutcome ShiftSteps(CFlipDlg& dialog, const CString& path, FileAtWork& work, AttributeGuard& attributes, uint8_t delta)
 {
-    AttributeGuard attributes(path);
-
-    // Measured from the descriptor it is rewritten through: one open instead of two. The
-    // owner's read-only file is read as it is; it is made writable for its copy back only.
-    SourceFile file;
-    file.fd = crt::openFile(path, _O_RDWR, &file.identity);
-    file.writable = file.fd >= 0;
-    if (file.fd < 0 && attributes.Clearable()) {
-        file.fd = crt::openFile(path, _O_RDONLY, &file.identity);
-        if (file.fd < 0) {
-            attributes.Clear();
-            file.fd = crt::openFile(path, _O_RDWR, &file.identity);
-            file.writable = file.fd >= 0;
-        }
-    }
-    if (file.fd >= 0)
-        attributes.Seen(file.identity);
-    dialog.m_fileLength = file.fd >= 0 ? file.identity.length : MeasureLength(path);
+    SourceFile& file = work.file;
+    dialog.m_fileLength = file.Identity().length;
     const int64_t length = dialog.m_fileLength;
+    // A file the user cannot make writable is refused before a byte of it is read.
+    if (!file.IsOpen() || !file.Identity().regular || !file.Rewritable(attributes))
+        return FileOutcome::FileRefused;
+    if (work.temp.status != TempOpened::Ready)
+        return FileOutcome::TempUnopened;
+    if (work.hold.Holds(file.Identity()))
+        return FileOutcome::FileRefused;
 
-    const int shift = rounds % 12; // truncates toward zero: the sign of the rounds
-    const uint8_t delta = static_cast<uint8_t>(direction * shift);
-
-    if (file.fd < 0 || !file.identity.regular) {
-        _close(file.fd);
-        ShowPathMessage(kFileBusyMessage, path);
-        return;
-    }
-    std::optional<std::string> tempPath = TempFile::LookUpPath();
-    std::optional<TempFile> temp;
-    if (tempPath)
-        temp.emplace(*tempPath);
-    if (!temp || !temp->Open()) {
-        _close(file.fd);
-        AfxMessageBox(kNoTempRoomMessage, MB_OK);
-        return;
-    }
-    if (temp->Holds(file.identity)) {
-        _close(file.fd);
-        ShowPathMessage(kFileBusyMessage, path);
-        return;
-    }
-
+    TempWriter result(*work.hold.Held());
     RemainingCounter counter(dialog);
-    BlockCopyResult copy = CopyBlocks(file, 0, *temp, length, [&](uint8_t* data, size_t size, int64_t offset) {
+    BlockCopyResult copy = CopyBlocks(file, 0, result, length, [&](uint8_t* data, size_t size, int64_t offset) {
         AddToEveryByte(data, size, delta);
         counter.CountedDown(length - 1 - offset, length - offset - static_cast<int64_t>(size));
     });
@@ -71,12 +39,50 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
     // A file that grew is caught at the copy back, which writes only a file of the
     // measured length.
     bool changed = copy.readFailed || copy.copied != length;
-
-    if (!CopyBackIfComplete(path, file, *temp, changed, attributes))
-        return;
+    FileOutcome outcome =
+        CopyBackIfComplete(path, work, result, changed, attributes, {0, static_cast<uint8_t>(-delta)});
     // Only a complete result is copied back, and the copy leaves the file at the temp
     // file's length, which is the measured one: there is no length left to set.
-    dialog.m_fileLength = 0;
+    if (outcome == FileOutcome::Flipped)
+        dialog.m_fileLength = 0;
+    return outcome;
+}
+
+void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
+{
+    const int shift = rounds % 12; // truncates toward zero: the sign of the rounds
+    const uint8_t delta = static_cast<uint8_t>(direction * shift);
+    FileOutcome outcome;
+    PendingCopyResult pending;
+    std::string tempPath;
+    {
+        AttributeGuard attributes(path);
+        FileAtWork work(path, attributes);
+        outcome = ShiftSteps(dialog, path, work, attributes, delta);
+        pending = work.temp.pending;
+        tempPath = work.tempPath;
+    }
+    // The file is let go, its attributes back, before anything is shown.
+    ReportPendingCopy(dialog, pending);
+    CString text;
+    switch (outcome) {
+    case FileOutcome::Flipped:
+        return;
+    case FileOutcome::FileRefused:
+    case FileOutcome::FileChanged:
+    case FileOutcome::TooShort:
+    case FileOutcome::CannotRead:
+        ShowPathMessage(dialog, kFileBusyMessage, path);
+        return;
+    case FileOutcome::TempUnopened:
+    case FileOutcome::NoRoom:
+        dialog.ShowBox(kNoTempRoomMessage, MB_OK);
+        return;
+    case FileOutcome::CopyFailed:
+        text.Format(kCopyBackFailedMessage, path.c_str(), tempPath.c_str());
+        dialog.ShowBox(text, MB_OK);
+        return;
+    }
 }
 
 } // namespace

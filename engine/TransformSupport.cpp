@@ -1,78 +1,76 @@
 #include "engine/TransformSupport.h"
 
-#include <utility>
-
-int64_t MeasureLength(const char* path)
-{
-    int fd = _open(path, _O_RDONLY);
-    int64_t length = _filelength(fd);
-    _close(fd);
-    return length;
-}
-
-void ShowPathMessage(const char* format, const CString& path)
-{
-    CString text;
-    text.Format(format, path);
-    AfxMessageBox(text, MB_OK);
-}
-
 namespace {
 
-// A descriptor closed on every way out unless it is handed on.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int fd) : m_fd(fd) {}
-    ~OwnedDescriptor() { _close(m_fd); }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+constexpr const char* kCompletedLine = "上次中断的文件%s已恢复完整";
+constexpr const char* kMismatchMessage =
+    "上次中断的文件%s无法自动恢复\n临时文件与记录不符,两个文件已改名为%s和%s保存,以后不再使用\n请检查后删除";
+constexpr const char* kReplacedMessage =
+    "上次中断的文件%s已被移走、改动或换成别的文件,无法自动恢复,它保持原样\n它的完整结果已改名保存在%s中(记录在%s中),以后不再使用\n请检查后删除";
+constexpr const char* kStillFailingMessage =
+    "上次中断的文件%s仍然无法写回,此文件可能已不完整\n它的完整结果已改名保存在%s中(记录在%s中),以后不再使用";
+// The pair could not be given new names: it stays where it is, and blocks the temp file.
+constexpr const char* kNotKeptMessage =
+    "上次中断的文件%s无法自动恢复\n临时文件%s和记录无法改名保存,两个文件都保持原样\n请检查后删除";
 
 } // namespace
 
-bool CopyBackIfComplete(const CString& path, SourceFile& file, TempFile& temp, bool fileChanged,
-                        AttributeGuard& attributes)
+void ShowPathMessage(RunReporter& reporter, const char* format, const CString& path)
 {
-    // A file opened for writing is written through the same descriptor: no second open.
-    OwnedDescriptor opened(std::exchange(file.fd, -1));
-    if (!file.writable)
-        _close(opened.Release());
-    if (!temp.Finish()) {
-        AfxMessageBox(kNoTempRoomMessage, MB_OK);
-        return false;
+    CString text;
+    text.Format(format, path.c_str());
+    reporter.ShowBox(text, MB_OK);
+}
+
+void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result)
+{
+    CString text;
+    const char* target = result.target.c_str();
+    const char* format = nullptr;
+    switch (result.outcome) {
+    case PendingCopy::None:
+        return;
+    case PendingCopy::Completed:
+        text.Format(kCompletedLine, target);
+        reporter.LogLine(text, FALSE);
+        return;
+    case PendingCopy::Mismatch: format = kMismatchMessage; break;
+    case PendingCopy::Replaced: format = kReplacedMessage; break;
+    case PendingCopy::CopyFailed: format = kStillFailingMessage; break;
     }
-    if (fileChanged || !temp.HasOneSource()) {
-        ShowPathMessage(kFileBusyMessage, path);
-        return false;
-    }
-    if (!temp.RecordCopyBack(path, attributes.Saved())) {
-        AfxMessageBox(kNoTempRoomMessage, MB_OK);
-        return false;
-    }
-    attributes.Clear();
-    crt::CopyOverResult copied = temp.CopyOver(path, opened.Release());
-    attributes.Restore();
-    // A copy that failed part-way keeps its record: the temp file holds the only whole
-    // content of that file until the copy is finished.
-    if (copied != crt::CopyOverResult::Failed)
-        temp.ClearRecord();
-    switch (copied) {
-    case crt::CopyOverResult::Copied:
-        return true;
-    case crt::CopyOverResult::Untouched:
-        // Deleted, replaced or changed since it was read, or not to be written: whatever
-        // is at the path now keeps its content.
-        ShowPathMessage(kFileBusyMessage, path);
-        return false;
-    case crt::CopyOverResult::Failed:
+    if (result.keptTemp.empty())
+        text.Format(kNotKeptMessage, target, result.tempPath.c_str());
+    else
+        text.Format(format, target, result.keptTemp.c_str(), result.keptRecord.c_str());
+    reporter.ShowBox(text, MB_OK);
+}
+
+FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes)
+    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity())),
+      tempPath(hold.Held() ? hold.Held()->path : std::string())
+{
+}
+
+FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter& result, bool changed,
+                               AttributeGuard& attributes, const ResultInverse& inverse)
+{
+    switch (result.Finish()) {
+    case WriteOutcome::NoRoom:
+    case WriteOutcome::Failed:
+        return FileOutcome::NoRoom;
+    case WriteOutcome::Untouched:
+        return FileOutcome::FileChanged;
+    case WriteOutcome::Written:
         break;
     }
-    CString text;
-    text.Format(kCopyBackFailedMessage, path, temp.Path());
-    AfxMessageBox(text, MB_OK);
-    return false;
+    if (changed || !result.HasOneSource())
+        return FileOutcome::FileChanged;
+    switch (CopyBack(path, work.file, result, attributes, inverse)) {
+    case CopyBackOutcome::Copied: return FileOutcome::Flipped;
+    case CopyBackOutcome::Changed: return FileOutcome::FileChanged;
+    case CopyBackOutcome::NoRecord: return FileOutcome::NoRoom;
+    case CopyBackOutcome::FailedPartWay: break;
+    }
+    work.hold.LetGo();
+    return FileOutcome::CopyFailed;
 }

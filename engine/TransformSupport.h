@@ -1,10 +1,13 @@
-// What both transforms share once the temp file holds a result: their messages, and
-// copying a complete result back over the file.
+// What both transforms share: how one file goes through the temp file, the outcomes
+// that way can have, and the messages they share.
 #pragma once
 
 #include "engine/AttributeGuard.h"
-#include "engine/BlockCopy.h"
-#include "engine/TempFile.h"
+#include "engine/CopyBack.h"
+#include "engine/RunReporter.h"
+#include "engine/SourceFile.h"
+#include "engine/TempFileHold.h"
+#include "engine/TempWriter.h"
 #include "engine/platform.h"
 
 // The file cannot be opened for the work, is no plain file, or changed while it was read.
@@ -16,17 +19,36 @@ inline constexpr const char* kNoTempRoomMessage = "磁盘空间不足或者你�
 inline constexpr const char* kCopyBackFailedMessage =
     "写回%s文件出错,此文件可能已不完整\n完整的结果在%s中,下次翻转或启动时会再试";
 
-// The file's length in bytes; -1 when it cannot be opened for reading.
-int64_t MeasureLength(const char* path);
+// What became of one file, for its transform to say.
+enum class FileOutcome {
+    Flipped,        // it has its new content
+    FileRefused,    // it cannot be opened for the work, or is no plain file, or the temp file
+    TooShort,       // rotation: shorter than the rounds (a refused file gets this too)
+    CannotRead,     // rotation: it cannot be opened for reading
+    TempUnopened,   // the temp file cannot be opened (or there is no folder for it)
+    NoRoom,         // the temp file has no room for it, or could not be written
+    FileChanged,    // written, cut, deleted or replaced since its read began
+    CopyFailed,     // the copy back failed part-way
+};
 
-void ShowPathMessage(const char* format, const CString& path);
+void ShowPathMessage(RunReporter& reporter, const char* format, const CString& path);
 
-// Copies the temp file over the file when it was written, flushed and closed
-// completely and the file did not change while it was read; otherwise, and when the
-// copy fails, says so. The copy is recorded first, with the file's saved attribute
-// word, so that it can be finished at the next start should the program die during it;
-// the file is made writable for the copy only then, and its word is back before the
-// record goes. The file's descriptor is closed, after serving the copy when it was
-// opened for writing. True when the file has its new content.
-bool CopyBackIfComplete(const CString& path, SourceFile& file, TempFile& temp, bool fileChanged,
-                        AttributeGuard& attributes);
+// Tells the user what finishing another program's copy back came to: a line in the
+// message list when the file was completed, a box otherwise.
+void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result);
+
+// The temp file held for one file, and the file opened under its lock after it (this
+// order for every flip, so that two of them never wait for each other).
+struct FileAtWork {
+    FileAtWork(const char* path, AttributeGuard& attributes);
+    TempFileHold hold;
+    TempOpenOutcome temp;
+    SourceFile file;
+    std::string tempPath; // empty without a temp file
+};
+
+// The file's result is complete in the temp file unless changed says otherwise: it is
+// copied back, or the outcome says why not. A copy that failed part-way lets the temp
+// file go, so that the next flip finds its record.
+FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter& result, bool changed,
+                               AttributeGuard& attributes, const ResultInverse& inverse);

@@ -25,17 +25,31 @@ namespace {
     return true;
 }();
 
+int64_t nanoseconds(const struct statx_timestamp& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 void identityOf(const struct statx& sx, crt::FileIdentity* identity)
 {
+    static const uid_t user = geteuid();
     identity->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     identity->inode = sx.stx_ino;
     identity->regular = S_ISREG(sx.stx_mode);
     identity->directory = S_ISDIR(sx.stx_mode);
     identity->length = static_cast<int64_t>(sx.stx_size);
     identity->mode = sx.stx_mode;
-    identity->birth = sx.stx_mask & STATX_BTIME
-                          ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
-                          : 0;
+    identity->birth = sx.stx_mask & STATX_BTIME ? nanoseconds(sx.stx_btime) : 0;
+    identity->ownedByUser = sx.stx_uid == user;
+    identity->links = sx.stx_nlink;
+    identity->modified = nanoseconds(sx.stx_mtime);
+    identity->changed = nanoseconds(sx.stx_ctime);
+}
+
+// Takes the exclusive lock, waiting for it unless wait is false; false when it is not held.
+bool lockExclusive(int fd, bool wait)
+{
+    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
 }
 
 // One look at a file, by descriptor (empty path) or by path, following links.
@@ -48,14 +62,26 @@ bool lookAt(int fd, const char* path, crt::FileIdentity* identity)
     return true;
 }
 
-// Opens without ever blocking on a FIFO or device, and never opens a folder.
-int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileIdentity* identity = nullptr)
+// Opens without ever blocking on a FIFO or device, and never opens a folder. With lock,
+// a regular file other than own is held under an exclusive lock before it is looked at.
+int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileIdentity* identity = nullptr,
+                    bool lock = false, const crt::FileIdentity* own = nullptr)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
+    // Nobody else holds it, almost always: one call, and one look after it.
+    bool locked = !lock || lockExclusive(fd, false);
     crt::FileIdentity seen;
-    if (!lookAt(fd, "", &seen) || seen.directory) {
+    bool looked = lookAt(fd, "", &seen);
+    if (looked && !locked && seen.regular && !(own && crt::sameFile(seen, *own))) {
+        if (!lockExclusive(fd, true)) {
+            ::close(fd);
+            return -1;
+        }
+        looked = lookAt(fd, "", &seen);
+    }
+    if (!looked || seen.directory) {
         ::close(fd);
         errno = EISDIR;
         return -1;
@@ -191,31 +217,76 @@ int openFile(const char* path, int flags, FileIdentity* identity)
     return path ? openNonBlocking(path, openFlags(flags), 0666, identity) : -1;
 }
 
-int openPrivate(const char* path)
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own)
 {
-    return path ? ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600) : -1;
+    return path ? openNonBlocking(path, openFlags(flags), 0666, identity, true, own) : -1;
+}
+
+namespace {
+
+// Whether the file open at fd is the user's own regular file with one link.
+enum class PrivateFile { Fit, SecondLink, Unfit };
+
+PrivateFile lookAtPrivate(int fd, FileIdentity* seen)
+{
+    if (!lookAt(fd, "", seen) || !seen->regular || !seen->ownedByUser)
+        return PrivateFile::Unfit;
+    return seen->links == 1 ? PrivateFile::Fit : PrivateFile::SecondLink;
+}
+
+} // namespace
+
+int openPrivate(const char* path, FileIdentity* identity, bool create)
+{
+    if (!path)
+        return -1;
+    // A second link would make every write a write to another file: the name is taken
+    // from it, which leaves that file as it is, and a new one made.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(path, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        FileIdentity seen;
+        PrivateFile fit = lookAtPrivate(fd, &seen);
+        if (fit == PrivateFile::Fit) {
+            if (identity)
+                *identity = seen;
+            return fd;
+        }
+        ::close(fd);
+        if (fit == PrivateFile::Unfit || !create || ::unlink(path) != 0)
+            return -1;
+    }
+    return -1;
 }
 
 int openLocked(const char* path, FileIdentity* identity, bool wait)
 {
-    int fd = openPrivate(path);
-    if (fd < 0)
-        return -1;
-    // Looked at once the lock is held: whoever held it before may have changed it.
-    bool ok = true;
-    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0 && (ok = errno == EINTR))
-        ;
-    struct statx sx;
-    ok = ok && statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 && S_ISREG(sx.stx_mode);
-    if (ok && (sx.stx_mode & 07777) != 0600)
-        fchmod(fd, 0600);
-    if (!ok) {
+    // Whoever held the lock before may have put the file aside under another name and
+    // left a new one at the path, so it is looked at again once the lock is held.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = openPrivate(path);
+        if (fd < 0)
+            return -1;
+        FileIdentity seen, atPath;
+        bool fit = lockExclusive(fd, wait) && lookAtPrivate(fd, &seen) == PrivateFile::Fit;
+        if (fit && lookAt(AT_FDCWD, path, &atPath) && sameFile(seen, atPath)) {
+            if ((seen.mode & 07777) != 0600)
+                fchmod(fd, 0600);
+            if (identity)
+                *identity = seen;
+            return fd;
+        }
         ::close(fd);
-        return -1;
+        if (!fit)
+            return -1;
     }
-    if (identity)
-        identityOf(sx, identity);
-    return fd;
+    return -1;
+}
+
+bool renameNoReplace(const char* from, const char* to)
+{
+    return from && to && renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
 }
 
 int64_t readAt(int fd, void* buffer, size_t size, int64_t offset)
@@ -267,6 +338,12 @@ bool fileIdentity(const char* path, FileIdentity* identity)
 bool sameFile(const FileIdentity& a, const FileIdentity& b)
 {
     return a.device == b.device && a.inode == b.inode && (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+bool unchangedSince(const FileIdentity& before, const FileIdentity& now)
+{
+    return sameFile(before, now) && before.length == now.length && before.modified == now.modified &&
+           before.changed == now.changed;
 }
 
 // A plain exit on a worker thread while the user-interface thread runs races the static

@@ -75,20 +75,17 @@ namespace crt {
 namespace {
 
 // Writes the target with writeContent(out, its length now) when it is still the expected
-// file with the expected length: through opened when given, else through an open of its own.
+// file with the expected length: through opened, which the caller has just made sure of,
+// when given, else through an open of its own.
 template <typename WriteContent>
 CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdentity& expected, int opened,
                             WriteContent writeContent)
 {
-    FileIdentity found;
+    FileIdentity found = expected;
     int out = opened;
     bool there = false;
-    if (length >= 0 && target) {
-        if (out >= 0)
-            there = fileIdentity(target, &found);
-        else
-            there = (out = openTarget(target, 0, &found)) >= 0;
-    }
+    if (length >= 0 && target)
+        there = out >= 0 || (out = openTarget(target, 0, &found)) >= 0;
     if (!there || !sameFile(found, expected) || found.length != expected.length) {
         if (out >= 0)
             close(out);

@@ -1,5 +1,9 @@
 // The Windows directory: a private per-user folder stands in for it,
 // ${XDG_STATE_HOME:-$HOME/.local/state}/flip, made with mode 0700 when it is looked up.
+// What flip writes there is the clear content of the files it flips, and what it finds
+// there it may copy over them, so the folder is used only when nobody else can have put
+// anything in it or can swap it: a real folder of the user's own, in a folder that
+// others cannot write to (or that keeps their entries apart, as a sticky /tmp does).
 #include "platform/crt.h"
 #include "platform/win32.h"
 
@@ -8,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,11 +37,29 @@ bool makeFolder(const std::string& dir)
     return true;
 }
 
-// The folder into the buffer when it is one; the length, or the size needed, or 0.
+// Nobody but the user and the system can add, remove or rename entries in it.
+bool closedToOthers(const struct stat& folder)
+{
+    bool ownersOnly = folder.st_uid == geteuid() || folder.st_uid == 0;
+    return S_ISDIR(folder.st_mode) && ownersOnly && (!(folder.st_mode & (S_IWGRP | S_IWOTH)) || (folder.st_mode & S_ISVTX));
+}
+
+// The folder itself is the user's own real folder, in a parent closed to others. A folder
+// of the user's own that others may read or enter is made private, as its files are.
+bool trusted(const std::string& dir)
+{
+    struct stat own, parent;
+    std::string above = dir.substr(0, dir.rfind('/'));
+    if (lstat(dir.c_str(), &own) != 0 || !S_ISDIR(own.st_mode) || own.st_uid != geteuid() ||
+        stat(above.empty() ? "/" : above.c_str(), &parent) != 0 || !closedToOthers(parent))
+        return false;
+    return !(own.st_mode & 077) || chmod(dir.c_str(), own.st_mode & 0700) == 0;
+}
+
+// The folder into the buffer when it is one to trust; the length, or the size needed, or 0.
 unsigned int report(const std::string& dir, char* buffer, unsigned int size)
 {
-    struct stat st;
-    if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (dir.empty() || !trusted(dir))
         return 0;
     if (dir.size() + 1 > size)
         return static_cast<unsigned int>(dir.size() + 1);
@@ -49,9 +72,10 @@ unsigned int report(const std::string& dir, char* buffer, unsigned int size)
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
     std::string dir = stateFolder();
-    if (UINT length = report(dir, buffer, size))
-        return length;
-    return !dir.empty() && makeFolder(dir) ? report(dir, buffer, size) : 0;
+    struct stat seen;
+    if (!dir.empty() && lstat(dir.c_str(), &seen) != 0 && errno == ENOENT)
+        makeFolder(dir);
+    return report(dir, buffer, size);
 }
 
 namespace crt {

@@ -51,9 +51,17 @@ struct FileIdentity {
     // inode number is given again to the next file made once a file is deleted.
     int64_t birth = 0;
     uint32_t mode = 0; // type and permission bits
+    bool ownedByUser = false; // the process's effective user owns it
+    uint32_t links = 0;
+    // When its content, and when anything about it, last changed, in nanoseconds.
+    int64_t modified = 0;
+    int64_t changed = 0;
 };
 // The same file: device, inode and, where both are known, birth.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
+// The same file, with the same length and times: nothing has written it or changed it
+// since the first look.
+bool unchangedSince(const FileIdentity& before, const FileIdentity& now);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
 // The attribute word GetFileAttributesA gives for the file at path, from a look at it
@@ -65,14 +73,26 @@ uint32_t attributeWord(const char* path, const FileIdentity& seen);
 
 // _open that also tells what it opened, from the look it takes anyway.
 int openFile(const char* path, int flags, FileIdentity* identity);
+// The same for a file to be rewritten: a regular file is held under an exclusive lock
+// (flock) until the descriptor is closed, and the look is taken once it is held, so a
+// second program working on the file waits for the first one to finish and then sees
+// its result. Only a regular file other than own (one this process holds itself) is
+// waited for.
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own);
 // For a private working file: opened read-write and created 0600, never through a
-// symbolic link. Its content stays, to be written over from the start and cut by the
-// caller: rewriting a file's blocks costs far less than freeing them and growing it anew.
-int openPrivate(const char* path);
+// symbolic link, and only the user's own regular file with one link. A name that is
+// a second link to another file is taken away from it and a new file made in its
+// place; anything else fails. Its content stays, to be written over from the start and
+// cut by the caller: rewriting a file's blocks costs far less than freeing them and
+// growing it anew. Without create, only a fit file that is there already is opened.
+int openPrivate(const char* path, FileIdentity* identity = nullptr, bool create = true);
 // The same, held under an exclusive lock that other processes respect until it is
-// closed, and made private again if it was not. Without wait, a lock another process
-// holds fails the call at once.
+// closed, and made private again if it was not. Once the lock is held the path still
+// names the file, or the file at the path now is opened instead. Without wait, a lock
+// another process holds fails the call at once.
 int openLocked(const char* path, FileIdentity* identity, bool wait = true);
+// Renames a file only where nothing has the new name yet: false when something has.
+bool renameNoReplace(const char* from, const char* to);
 // Bytes read at an offset in one read; from a regular file, fewer than size only at its
 // end. -1 on an error.
 int64_t readAt(int fd, void* buffer, size_t size, int64_t offset);
@@ -82,9 +102,9 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 // Replaces the content of the file at target by the first length bytes of source, in
 // place, so the target keeps its inode, owner and links. Only the expected file, with the
 // expected length, is written: anything else at the path, or nothing, is left untouched.
-// With opened, a descriptor the caller opened for writing on the expected file, the
-// content goes through it while the path still names that file, instead of through an
-// open of its own; the copy closes it either way.
+// With opened, a descriptor the caller opened for writing on the expected file and has
+// just looked at the path for, the content goes through it instead of through an open
+// of its own; the copy closes it either way.
 enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
 CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected,
                         int opened = -1);

@@ -57,8 +57,10 @@ protected:
         writeTempFile(newContent);
         crt::FileIdentity identity;
         ASSERT_TRUE(crt::fileIdentity(target.c_str(), &identity));
+        const uint8_t add = newContent.empty() ? 0 : static_cast<uint8_t>(oldContent[0] - newContent[0]);
         ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), checksumOf(newContent),
-                                               saved, identity.device, identity.inode, identity.birth}));
+                                               saved, identity.device, identity.inode, identity.birth,
+                                               identity.modified, identity.changed, {0, add}}));
         std::string half = newContent.substr(0, newContent.size() / 2) + oldContent.substr(newContent.size() / 2);
         writeFile(target, half);
     }
@@ -79,6 +81,18 @@ protected:
         return lines;
     }
 
+    // The stems (state folder/wintemp-...) of the pairs kept aside.
+    std::vector<std::string> keptPairs() const
+    {
+        std::vector<std::string> stems;
+        for (const auto& entry : fs::directory_iterator(stateDir())) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("wintemp-", 0) == 0 && entry.path().extension() == ".dat")
+                stems.push_back(stateDir() + "/" + name.substr(0, name.size() - 4));
+        }
+        return stems;
+    }
+
     std::vector<std::string> boxTexts() const
     {
         std::vector<std::string> texts;
@@ -94,7 +108,8 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
                                  "/" + std::string(4000, 'x')};
     fs::create_directories(stateDir());
     for (const std::string& target : paths) {
-        ASSERT_TRUE(WriteRecord(recordPath(), {target, 1234567890123, 0xdeadbeefcafe, 0x1a4, 0xfd01, 1ull << 40, 17}));
+        ASSERT_TRUE(WriteRecord(recordPath(), {target, 1234567890123, 0xdeadbeefcafe, 0x1a4, 0xfd01, 1ull << 40, 17,
+                                               -5, 1765500000123456789, {1234567, 0xf9}}));
         std::optional<RecoveryRecord> back = ReadRecord(recordPath());
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->target, target);
@@ -104,10 +119,14 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
         EXPECT_EQ(back->device, 0xfd01u);
         EXPECT_EQ(back->inode, 1ull << 40);
         EXPECT_EQ(back->birth, 17);
+        EXPECT_EQ(back->modified, -5);
+        EXPECT_EQ(back->changed, 1765500000123456789);
+        EXPECT_EQ(back->inverse.rotate, 1234567);
+        EXPECT_EQ(back->inverse.add, 0xf9);
     }
     // Each record is written over the last: the 4000-byte path is still in the file
     // behind a short one.
-    ASSERT_TRUE(WriteRecord(recordPath(), {"/short", 1, 2, 3}));
+    ASSERT_TRUE(WriteRecord(recordPath(), {"/short", 1, 2, 3, 4, 5, 6, 7, 8, {0, 0}}));
     EXPECT_GT(readFile(recordPath()).size(), 4000u);
     EXPECT_EQ(ReadRecord(recordPath())->target, "/short");
 
@@ -174,8 +193,9 @@ TEST_F(RecoveryTest, AStartWhileAnotherFlipHoldsTheTempFileDoesNotWaitForIt)
 }
 
 // The temp file not what its record says, or the path now naming another file or none:
-// nothing is written over, recreated or removed.
-TEST_F(RecoveryTest, ATempFileOrTargetThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
+// nothing is written over, recreated or removed. The pair is kept aside under names of
+// its own, said once, and every later flip uses a new temp file.
+TEST_F(RecoveryTest, ACopyThatCannotBeFinishedIsKeptAsideAndFlipGoesOn)
 {
     const std::string oldContent = randomBytes(100000, 2);
     const std::string newContent = shifted(oldContent, 3);
@@ -200,11 +220,13 @@ TEST_F(RecoveryTest, ATempFileOrTargetThatDoesNotMatchIsKeptAndNamedAndNothingIs
              ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
          }},
     };
+    std::vector<std::string> keptBefore;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         leaveInterruptedCopy(target, oldContent, newContent, 0644);
         row.spoil();
-        const std::string temp = readFile(tempFilePath()), record = readFile(recordPath()), half = readFile(target);
+        const std::string temp = exists(tempFilePath()) ? readFile(tempFilePath()) : "";
+        const std::string record = readFile(recordPath()), half = readFile(target);
         boxes.clear();
 
         std::vector<std::string> lines = startAgain();
@@ -212,23 +234,52 @@ TEST_F(RecoveryTest, ATempFileOrTargetThatDoesNotMatchIsKeptAndNamedAndNothingIs
         EXPECT_TRUE(lines.empty());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
-        EXPECT_NE(boxes[0].text.find(tempFilePath()), std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
-        EXPECT_TRUE(readFile(tempFilePath()) == temp);
-        EXPECT_TRUE(readFile(recordPath()) == record);
+        std::vector<std::string> kept = keptPairs();
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "an earlier pair is never written over";
+        std::string stem;
+        for (const std::string& each : kept)
+            if (std::find(keptBefore.begin(), keptBefore.end(), each) == keptBefore.end())
+                stem = each;
+        EXPECT_NE(boxes[0].text.find(stem + ".dat"), std::string::npos) << boxes[0].text;
+        EXPECT_TRUE(readFile(stem + ".dat") == temp);
+        EXPECT_TRUE(readFile(stem + ".rec") == record);
         EXPECT_TRUE(readFile(target) == half);
         EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
+        EXPECT_FALSE(pending());
 
-        // A transform in this program does not write over the temp file either.
+        // Later flips use a new temp file, with no further word about the pair.
         std::string other = makeFile("other", "other");
         boxes.clear();
         dialog().ShiftFileForward(other.c_str(), 1);
-        EXPECT_EQ(readFile(other), "other");
-        EXPECT_TRUE(readFile(tempFilePath()) == temp);
-        EXPECT_TRUE(readFile(recordPath()) == record);
-        EXPECT_GE(boxes.size(), 1u);
-        ::unlink(recordPath().c_str());
+        EXPECT_EQ(readFile(other), "puifs");
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(startAgain(), std::vector<std::string>{});
+        EXPECT_TRUE(readFile(stem + ".dat") == temp) << "a pair kept aside is never touched again";
+        EXPECT_TRUE(readFile(stem + ".rec") == record);
+        keptBefore = kept;
     }
+}
+
+// A running flip that finds another program's record it cannot finish keeps that pair
+// aside too, says so once, and flips its own file with a new temp file.
+TEST_F(RecoveryTest, ARunningFlipKeepsAsideAPairItCannotFinishAndFlipsItsFile)
+{
+    const std::string oldContent = randomBytes(5000, 5), newContent = shifted(oldContent, 4);
+    std::string target = path("theirs");
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    writeFile(target, "edited by hand since");
+    std::string mine = makeFile("mine", "abc");
+
+    dialog().ShiftFileForward(mine.c_str(), 1);
+
+    EXPECT_EQ(readFile(mine), "bcd");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+    ASSERT_EQ(keptPairs().size(), 1u);
+    EXPECT_TRUE(readFile(keptPairs()[0] + ".dat") == newContent);
+    EXPECT_EQ(readFile(target), "edited by hand since");
+    EXPECT_EQ(readFile(tempFilePath()), "bcd");
 }
 
 // Another flip was killed during a copy back while this one was already running: its

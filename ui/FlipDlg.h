@@ -1,6 +1,7 @@
 // The main dialog. Its run-engine members are defined in engine/, its commands in ui/.
 #pragma once
 
+#include "engine/RunReporter.h"
 #include "engine/RunState.h"
 #include "engine/platform.h"
 
@@ -15,7 +16,7 @@ constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 // The mail program of the contact command could not be started, or failed.
 constexpr UINT WM_APP_CONTACT_FAILED = WM_APP + 4;
 
-class CFlipDlg : public CDialog {
+class CFlipDlg : public CDialog, public RunReporter {
 public:
     explicit CFlipDlg(CWnd* parent = nullptr);
 
@@ -35,13 +36,11 @@ public:
     // At start-up: finishes a copy back that an earlier program was killed during.
     void RecoverInterruptedCopy();
 
-    // Reporting operations: lines at the top of the message list, each followed by a
-    // data exchange in the given direction, and the remaining count. Lines logged
-    // together take one visit to the user-interface thread. A worker does not wait for
-    // its lines to be shown, but whatever it sends the dialog later comes after them.
-    void LogLine(const char* text, BOOL saveAndValidate) { LogLines({text}, saveAndValidate); }
-    void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate);
-    void ShowRemaining(int64_t count);
+    // Reporting operations (see RunReporter). A worker does not wait for its lines to be
+    // shown, but whatever it sends the dialog later comes after them.
+    void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate) override;
+    void ShowRemaining(int64_t count) override;
+    int ShowBox(const char* text, UINT type) override;
     int IncludeSubfolders() const; // as the UI thread last set it
 
     CEdit m_remainingEdit;

@@ -1,0 +1,55 @@
+#include "engine/CopyBack.h"
+
+namespace {
+
+bool record(HeldTempFile& held, const RecoveryRecord& record)
+{
+    std::string text = FormatRecord(record);
+    return held.record >= 0 && crt::writeAt(held.record, text.data(), text.size(), 0);
+}
+
+void clearRecord(HeldTempFile& held)
+{
+    std::string_view cleared = ClearedRecordStart();
+    if (held.record >= 0)
+        crt::writeAt(held.record, cleared.data(), cleared.size(), 0);
+}
+
+} // namespace
+
+CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result, AttributeGuard& attributes,
+                         const ResultInverse& inverse)
+{
+    // Anything another program did to the file since its read began shows here; what it
+    // might do during the copy itself is not seen.
+    crt::FileIdentity now;
+    if (!crt::fileIdentity(path, &now) || !crt::unchangedSince(file.Identity(), now) || now.length != result.Written())
+        return CopyBackOutcome::Changed;
+    HeldTempFile& held = result.Held();
+    // Written before the first byte is copied, and before the file is made writable.
+    if (!record(held, {path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device, now.inode,
+                       now.birth, now.modified, now.changed, inverse}))
+        return CopyBackOutcome::NoRecord;
+    attributes.Clear();
+    // The copy sets the file's length too: there is no length step after it. A small
+    // result goes from memory in one write, rather than through the kernel's pipe.
+    const int opened = file.Writable() ? file.Release() : -1;
+    crt::CopyOverResult copied = result.WholeInMemory()
+                                     ? crt::copyOver(held.pending.data(), result.Written(), path, now, opened)
+                                     : crt::copyOver(held.fd, result.Written(), path, now, opened);
+    file.Close();
+    attributes.Restore();
+    // A copy that failed part-way keeps its record: the temp file holds the only whole
+    // content of that file until the copy is finished.
+    switch (copied) {
+    case crt::CopyOverResult::Copied:
+        clearRecord(held);
+        return CopyBackOutcome::Copied;
+    case crt::CopyOverResult::Untouched:
+        clearRecord(held);
+        return CopyBackOutcome::Changed;
+    case crt::CopyOverResult::Failed:
+        break;
+    }
+    return CopyBackOutcome::FailedPartWay;
+}

@@ -1,0 +1,132 @@
+#include "engine/TempFileHold.h"
+
+#include <utility>
+
+namespace {
+
+thread_local TempFileSession* t_session = nullptr;
+
+// The file a session holds is still the one at its path, with no second link: looked at
+// for every file, since another program may have taken it away meanwhile.
+bool stillInPlace(const HeldTempFile& held)
+{
+    crt::FileIdentity now;
+    return crt::fileIdentity(held.path.c_str(), &now) && crt::sameFile(now, held.identity) && now.links == 1;
+}
+
+// The temp file under its lock, and its record. A record of a copy another program left
+// half done is finished, or the pair kept aside, first; then nullptr, and the caller
+// opens the new files that take their place.
+std::unique_ptr<HeldTempFile> openHeld(const std::string& path, bool wait, PendingCopyResult& pending)
+{
+    auto held = std::make_unique<HeldTempFile>();
+    held->path = path;
+    held->fd = crt::openLocked(path.c_str(), &held->identity, wait);
+    if (held->fd < 0)
+        return nullptr;
+    // The record stays open for the copies back; one look at its start tells whether
+    // another program left a copy half done. Without it no copy is made.
+    held->record = crt::openPrivate(RecordPathFor(path).c_str());
+    char start[32];
+    int64_t got = held->record >= 0 ? crt::readAt(held->record, start, sizeof start, 0) : 0;
+    if (got <= 0 || !IsActiveRecordStart({start, static_cast<size_t>(got)}))
+        return held;
+    pending = FinishPendingCopy(path, held->fd, held->record);
+    if (pending.outcome == PendingCopy::None || pending.outcome == PendingCopy::Completed)
+        return held;
+    return nullptr;
+}
+
+} // namespace
+
+HeldTempFile::~HeldTempFile()
+{
+    _close(record);
+    _close(fd);
+}
+
+TempFileSession::TempFileSession() : m_outermost(t_session == nullptr)
+{
+    if (m_outermost)
+        t_session = this;
+}
+
+TempFileSession::~TempFileSession()
+{
+    if (m_outermost)
+        t_session = nullptr;
+}
+
+TempFileSession* TempFileSession::Current() { return t_session; }
+
+std::optional<std::string> TempFilePath(bool make)
+{
+    char directory[MAX_PATH];
+    UINT length = make ? GetWindowsDirectoryA(directory, MAX_PATH) : crt::findWindowsDirectory(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::nullopt;
+    return std::string(directory, length) + "/wintemp.dat";
+}
+
+TempFileHold::~TempFileHold() = default;
+
+TempOpenOutcome TempFileHold::Open()
+{
+    TempOpenOutcome outcome;
+    TempFileSession* session = TempFileSession::Current();
+    if (session && session->m_held) {
+        // Still the file the session locked: nobody else can have written it since. A
+        // folder of small files pays for every look, so this one also stands for the
+        // lookup of the folder.
+        if (stillInPlace(*session->m_held)) {
+            m_held = session->m_held.get();
+            m_held->pending.clear(); // what a result that failed left
+            outcome.status = TempOpened::Ready;
+            return outcome;
+        }
+        session->m_held.reset();
+    }
+    std::optional<std::string> path = TempFilePath();
+    if (!path) {
+        outcome.status = TempOpened::NoFolder;
+        return outcome;
+    }
+    std::unique_ptr<HeldTempFile> held = openHeld(*path, true, outcome.pending);
+    // A pair kept aside leaves the names free: new files take its place.
+    if (!held && !outcome.pending.keptTemp.empty()) {
+        PendingCopyResult none;
+        held = openHeld(*path, true, none);
+    }
+    if (!held) {
+        outcome.status = TempOpened::Unusable;
+        return outcome;
+    }
+    m_held = held.get();
+    (session ? session->m_held : m_own) = std::move(held);
+    outcome.status = TempOpened::Ready;
+    return outcome;
+}
+
+bool TempFileHold::Holds(const crt::FileIdentity& file) const { return m_held && crt::sameFile(file, m_held->identity); }
+
+void TempFileHold::LetGo()
+{
+    TempFileSession* session = TempFileSession::Current();
+    if (session && session->m_held.get() == m_held)
+        session->m_held.reset();
+    m_own.reset();
+    m_held = nullptr;
+}
+
+PendingCopyResult TempFileHold::FinishLeftCopy()
+{
+    // Looking must not make the state directory: start-up leaves no trace.
+    PendingCopyResult result;
+    std::optional<std::string> path = TempFilePath(false);
+    if (!path || !ReadRecord(RecordPathFor(*path)))
+        return result;
+    // A flip that holds the temp file is alive and finishes its own copy; waiting for it
+    // could mean waiting for its whole run, with no window shown.
+    openHeld(*path, false, result);
+    return result;
+}
