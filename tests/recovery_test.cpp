@@ -394,6 +394,42 @@ TEST_F(KilledRunTest, KilledDuringTheCopyBackTheNextStartCompletesTheFile)
     EXPECT_EQ(caught, 1) << "the copy back was never caught";
 }
 
+// The original written back by hand between the kill and the next start is not the
+// copy that was interrupted: the start keeps it, and keeps the pair aside with a word.
+TEST_F(KilledRunTest, AFileRestoredByHandAfterTheKillIsNotOverwritten)
+{
+    if (isChildScenario(currentTestName())) {
+        runForwardIfChild("5");
+        return;
+    }
+    const std::string content = randomBytes(48 << 20, 10);
+    std::string folder = path("big");
+    fs::create_directories(folder);
+    std::string file = folder + "/file";
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        writeFile(file, content);
+        caught = runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return pending(); }).killed;
+    }
+    ASSERT_TRUE(caught) << "the copy back was never caught";
+    writeFile(file, content);
+
+    std::string log = path("boxes.log");
+    auto environment = childEnvironment(folder);
+    environment.push_back({"FLIP_CHILD_BOXES", log});
+    ChildResult start = runChildTest("KilledRunTest.FreshStart", environment);
+    EXPECT_EQ(start.status, 0) << start.errors;
+    std::vector<std::string> shown = childBoxes(log);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(file), std::string::npos) << shown[0];
+    EXPECT_TRUE(readFile(file) == content);
+    EXPECT_FALSE(pending());
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(path("shared/flip")))
+        kept += entry.path().filename().string().rfind("wintemp-", 0) == 0;
+    EXPECT_EQ(kept, 2) << "the temp file and its record";
+}
+
 // Fifty forward runs over 200 files, each killed at a random moment and followed by a
 // fresh start. Every file is checked after each round: its bytes differ from the
 // original by one constant, which must be the shift of the forward runs it has had so
