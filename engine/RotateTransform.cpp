@@ -5,6 +5,8 @@
 #include "engine/RemainingCounter.h"
 #include "engine/TransformSupport.h"
 
+#include <optional>
+
 namespace {
 
 constexpr const char* kStartLine = "开始工作,正在处理,假如文件较大,请一定一定耐心,不可乱动";
@@ -37,6 +39,18 @@ void LogStart(CFlipDlg& dialog, const FileAtWork& work)
         dialog.LogLine(kStartLine, TRUE);
 }
 
+// A file that can be read and the temp file ready for it, in this order, or why not.
+std::optional<FileOutcome> NotReady(const FileAtWork& work)
+{
+    if (!work.file.IsOpen())
+        return FileOutcome::CannotRead;
+    if (work.temp.status != TempOpened::Ready)
+        return FileOutcome::TempUnopened;
+    if (work.hold.Holds(work.file.Identity()))
+        return FileOutcome::TooShort;
+    return std::nullopt;
+}
+
 // Copies k bytes from the start, reporting k - 1 - i for the byte at i; stops early at
 // the end.
 BlockCopyResult CountedCopy(CFlipDlg& dialog, SourceFile& file, TempWriter& result, int64_t k)
@@ -66,12 +80,8 @@ FileOutcome RotateForward(CFlipDlg& dialog, const CString& path, FileAtWork& wor
         return FileOutcome::TooShort;
     }
     LogStart(dialog, work);
-    if (!file.IsOpen())
-        return FileOutcome::CannotRead;
-    if (work.temp.status != TempOpened::Ready)
-        return FileOutcome::TempUnopened;
-    if (work.hold.Holds(file.Identity()))
-        return FileOutcome::TooShort;
+    if (std::optional<FileOutcome> refused = NotReady(work))
+        return *refused;
 
     TempWriter result(*work.hold.Held());
     // A negative offset fails and leaves the stream at the start: the whole file.
@@ -88,12 +98,8 @@ FileOutcome RotateBackward(CFlipDlg& dialog, const CString& path, FileAtWork& wo
     SourceFile& file = work.file;
     if (IsNoPlainFile(path, file))
         return FileOutcome::TooShort;
-    if (!file.IsOpen())
-        return FileOutcome::CannotRead;
-    if (work.temp.status != TempOpened::Ready)
-        return FileOutcome::TempUnopened;
-    if (work.hold.Holds(file.Identity()))
-        return FileOutcome::TooShort;
+    if (std::optional<FileOutcome> refused = NotReady(work))
+        return *refused;
 
     const int64_t length = file.Identity().length;
     TempWriter result(*work.hold.Held());
@@ -114,27 +120,16 @@ FileOutcome RotateBackward(CFlipDlg& dialog, const CString& path, FileAtWork& wo
     return CopyBackIfComplete(path, work, result, changed, attributes, InverseOf({false, n}, length));
 }
 
-// Each outcome's message, or the program's end, in one place for both directions.
+// Each outcome's message, or the program's end, in one place for both directions. The
+// file is let go, its attributes back, before anything is shown or the program ends:
+// nothing unwinds past its exit.
 void Rotate(CFlipDlg& dialog, const CString& path, const Rotation& rotation)
 {
-    FileOutcome outcome;
-    PendingCopyResult pending;
-    std::string tempPath;
-    {
-        AttributeGuard attributes(path);
-        FileAtWork work(path, attributes);
-        outcome = rotation.forward ? RotateForward(dialog, path, work, attributes, rotation.n)
-                                   : RotateBackward(dialog, path, work, attributes, rotation.n);
-        pending = work.temp.pending;
-        tempPath = work.tempPath;
-    }
-    // The file is let go, its attributes back, before anything is shown or the program
-    // ends: nothing unwinds past its exit.
-    ReportPendingCopy(dialog, pending);
-    CString text;
-    switch (outcome) {
-    case FileOutcome::Flipped:
-        return;
+    FlipDone done = FlipThroughTemp(dialog, path, [&](FileAtWork& work, AttributeGuard& attributes) {
+        return rotation.forward ? RotateForward(dialog, path, work, attributes, rotation.n)
+                                : RotateBackward(dialog, path, work, attributes, rotation.n);
+    });
+    switch (done.outcome) {
     case FileOutcome::TooShort:
     case FileOutcome::FileRefused:
         dialog.ShowBox(path + kTooShortMessage, MB_OK);
@@ -145,15 +140,8 @@ void Rotate(CFlipDlg& dialog, const CString& path, const Rotation& rotation)
     case FileOutcome::TempUnopened:
         dialog.ShowBox(rotation.forward ? kForwardTempEnding : kBackwardTempEnding, MB_OK);
         crt::exit(0);
-    case FileOutcome::FileChanged:
-        ShowPathMessage(dialog, kFileBusyMessage, path);
-        return;
-    case FileOutcome::NoRoom:
-        dialog.ShowBox(kNoTempRoomMessage, MB_OK);
-        return;
-    case FileOutcome::CopyFailed:
-        text.Format(kCopyBackFailedMessage, path.c_str(), tempPath.c_str());
-        dialog.ShowBox(text, MB_OK);
+    default:
+        ShowLateOutcome(dialog, path, done);
         return;
     }
 }

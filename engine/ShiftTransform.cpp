@@ -52,35 +52,20 @@ void ShiftFile(CFlipDlg& dialog, const CString& path, int rounds, int direction)
 {
     const int shift = rounds % 12; // truncates toward zero: the sign of the rounds
     const uint8_t delta = static_cast<uint8_t>(direction * shift);
-    FileOutcome outcome;
-    PendingCopyResult pending;
-    std::string tempPath;
-    {
-        AttributeGuard attributes(path);
-        FileAtWork work(path, attributes);
-        outcome = ShiftSteps(dialog, path, work, attributes, delta);
-        pending = work.temp.pending;
-        tempPath = work.tempPath;
-    }
-    // The file is let go, its attributes back, before anything is shown.
-    ReportPendingCopy(dialog, pending);
-    CString text;
-    switch (outcome) {
-    case FileOutcome::Flipped:
-        return;
+    FlipDone done = FlipThroughTemp(dialog, path, [&](FileAtWork& work, AttributeGuard& attributes) {
+        return ShiftSteps(dialog, path, work, attributes, delta);
+    });
+    switch (done.outcome) {
     case FileOutcome::FileRefused:
-    case FileOutcome::FileChanged:
     case FileOutcome::TooShort:
     case FileOutcome::CannotRead:
         ShowPathMessage(dialog, kFileBusyMessage, path);
         return;
     case FileOutcome::TempUnopened:
-    case FileOutcome::NoRoom:
         dialog.ShowBox(kNoTempRoomMessage, MB_OK);
         return;
-    case FileOutcome::CopyFailed:
-        text.Format(kCopyBackFailedMessage, path.c_str(), tempPath.c_str());
-        dialog.ShowBox(text, MB_OK);
+    default:
+        ShowLateOutcome(dialog, path, done);
         return;
     }
 }

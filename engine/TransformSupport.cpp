@@ -45,6 +45,25 @@ void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result)
     reporter.ShowBox(text, MB_OK);
 }
 
+void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone& done)
+{
+    CString text;
+    switch (done.outcome) {
+    case FileOutcome::FileChanged:
+        ShowPathMessage(reporter, kFileBusyMessage, path);
+        return;
+    case FileOutcome::NoRoom:
+        reporter.ShowBox(kNoTempRoomMessage, MB_OK);
+        return;
+    case FileOutcome::CopyFailed:
+        text.Format(kCopyBackFailedMessage, path.c_str(), done.tempPath.c_str());
+        reporter.ShowBox(text, MB_OK);
+        return;
+    default:
+        return;
+    }
+}
+
 FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes)
     : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity())),
       tempPath(hold.Held() ? hold.Held()->path : std::string())

@@ -37,8 +37,7 @@ void ShowPathMessage(RunReporter& reporter, const char* format, const CString& p
 // message list when the file was completed, a box otherwise.
 void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result);
 
-// The temp file held for one file, and the file opened under its lock after it (this
-// order for every flip, so that two of them never wait for each other).
+// The temp file held for one file, and the file opened under its lock after it.
 struct FileAtWork {
     FileAtWork(const char* path, AttributeGuard& attributes);
     TempFileHold hold;
@@ -46,6 +45,35 @@ struct FileAtWork {
     SourceFile file;
     std::string tempPath; // empty without a temp file
 };
+
+// What became of a file, and the temp file that holds its result when its copy back failed.
+struct FlipDone {
+    FileOutcome outcome = FileOutcome::Flipped;
+    std::string tempPath;
+};
+
+// Runs steps(work, attributes) with the temp file held and the file open under its lock
+// after it (this order for every flip, so that two of them never wait for each other).
+// Both are let go, and the file's attributes are back, before a pending copy that was
+// found is said; what the steps came to is for the caller to say.
+template <typename Steps> FlipDone FlipThroughTemp(RunReporter& reporter, const CString& path, Steps steps)
+{
+    FlipDone done;
+    PendingCopyResult pending;
+    {
+        AttributeGuard attributes(path);
+        FileAtWork work(path, attributes);
+        done.outcome = steps(work, attributes);
+        pending = std::move(work.temp.pending);
+        done.tempPath = work.tempPath;
+    }
+    ReportPendingCopy(reporter, pending);
+    return done;
+}
+
+// What both transforms say alike, after the reading began: a file changed since, a temp
+// file that could not take the result, a copy back that failed part-way.
+void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone& done);
 
 // The file's result is complete in the temp file unless changed says otherwise: it is
 // copied back, or the outcome says why not. A copy that failed part-way lets the temp

@@ -356,6 +356,15 @@ protected:
 
     bool pending() { return ReadRecord(path("shared/flip/wintemp.rec")).has_value(); }
 
+    // A forward run of 5 rounds over folder/file with this content, in a child killed once
+    // its copy back has begun; false when the run ended before that.
+    bool killedDuringTheCopyBack(const std::string& folder, const std::string& content)
+    {
+        fs::create_directories(folder);
+        writeFile(folder + "/file", content);
+        return runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return pending(); }).killed;
+    }
+
     void SetUp() override
     {
         RunTest::SetUp();
@@ -375,14 +384,10 @@ TEST_F(KilledRunTest, KilledDuringTheCopyBackTheNextStartCompletesTheFile)
         return;
     }
     const std::string content = randomBytes(48 << 20, 9);
-    std::string folder = path("big");
-    fs::create_directories(folder);
-    std::string file = folder + "/file";
+    const std::string folder = path("big"), file = folder + "/file";
     int caught = 0;
     for (int attempt = 0; attempt < 5 && caught == 0; ++attempt) {
-        writeFile(file, content);
-        ChildResult child = runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return pending(); });
-        if (!child.killed)
+        if (!killedDuringTheCopyBack(folder, content))
             continue;
         ++caught;
         ASSERT_TRUE(pending());
@@ -403,14 +408,10 @@ TEST_F(KilledRunTest, AFileRestoredByHandAfterTheKillIsNotOverwritten)
         return;
     }
     const std::string content = randomBytes(48 << 20, 10);
-    std::string folder = path("big");
-    fs::create_directories(folder);
-    std::string file = folder + "/file";
+    const std::string folder = path("big"), file = folder + "/file";
     bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-        writeFile(file, content);
-        caught = runChildTestKilledWhen(currentTestName(), childEnvironment(folder), [&] { return pending(); }).killed;
-    }
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt)
+        caught = killedDuringTheCopyBack(folder, content);
     ASSERT_TRUE(caught) << "the copy back was never caught";
     writeFile(file, content);
 

@@ -32,13 +32,6 @@ std::vector<std::string> entries(const std::string& folder)
 
 class StateFolderTest : public TransformTest {
 protected:
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
     // Flips a new file with the state folder at stateHome/flip: the room message, and
     // the file as it was.
     void expectRefused(const std::string& stateHome)
@@ -47,7 +40,8 @@ protected:
         std::string file = makeFile("mine", "clear text");
         boxes.clear();
         dialog().ShiftFileForward(file.c_str(), 1);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kNoRoom);
         EXPECT_EQ(readFile(file), "clear text");
     }
 };

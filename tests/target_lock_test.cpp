@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shifted(std::string bytes, int shift)
-{
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
-    return bytes;
-}
-
 std::string busyMessage(const std::string& path) { return "处理" + path + "文件出错,跳过\n请关闭其它打开此文件的程序"; }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -71,7 +64,10 @@ TEST_F(TargetLockTest, TwoFlipsWithStateFoldersOfTheirOwnTakeTurnsOnOneFile)
         EXPECT_EQ(results[i].status, 0) << results[i].errors;
         EXPECT_EQ(childBoxes(path("boxes" + std::to_string(i))), std::vector<std::string>{});
     }
-    EXPECT_TRUE(readFile(file) == shifted(content, 14)) << "both flips, one after the other";
+    std::string twice = content;
+    for (char& c : twice)
+        c = static_cast<char>(c + 14);
+    EXPECT_TRUE(readFile(file) == twice) << "both flips, one after the other";
 }
 
 // A program that changes the file at a chosen moment: a real process of its own, told
@@ -135,6 +131,8 @@ struct WriterCase {
     bool beforeCopy;   // at the last count, once the whole file is read; else at the first
 };
 
+void PrintTo(const WriterCase& row, std::ostream* out) { *out << row.name; }
+
 class AnotherProgramsChangeTest : public TransformTest, public ::testing::WithParamInterface<WriterCase> {};
 
 TEST_P(AnotherProgramsChangeTest, IsKeptAndTheFileSkipped)
@@ -161,10 +159,8 @@ TEST_P(AnotherProgramsChangeTest, IsKeptAndTheFileSkipped)
     onCount = nullptr;
 
     ASSERT_TRUE(changed);
-    std::vector<std::string> texts;
-    for (const RecordedBox& box : boxes)
-        texts.push_back(box.text);
-    EXPECT_EQ(texts, std::vector<std::string>{busyMessage(file)});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, busyMessage(file));
     EXPECT_TRUE(readFile(file) == expected) << "the other program's change stays";
 }
 
