@@ -3,6 +3,8 @@
 // temp file, and a temp file that does not match its record. Then real kills: one
 // during the copy back, and fifty at random moments of whole folder runs.
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "RunTest.h"
 #include "TransformTest.h"
 
@@ -24,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string shifted(std::string bytes, int shift)
-{
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
-    return bytes;
-}
 
 uint64_t checksumOf(const std::string& bytes) { return Checksum::Of(bytes.data(), bytes.size()); }
 
@@ -78,15 +73,8 @@ protected:
         theApp.m_pMainWnd = &dialog();
         return lines;
     }
-
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
 };
+
 
 TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
 {
@@ -127,27 +115,33 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
     EXPECT_FALSE(ReadRecord(recordPath()).has_value());
 }
 
-TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
+struct TargetName {
+    const char* name;
+    std::string file;
+};
+using TheNextStart = RowsOf<RecoveryTest, TargetName>;
+
+TEST_P(TheNextStart, FinishesTheCopyAndGivesTheAttributesBack)
 {
     const std::string oldContent = randomBytes(3 << 20, 1);
     const std::string newContent = shifted(oldContent, 5);
-    const std::string names[] = {"plain.bin", "line\nbreak", std::string("bytes\xff\xc3(")};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        std::string target = path(name);
-        leaveInterruptedCopy(target, oldContent, newContent, 0444);
-        boxes.clear();
+    std::string target = path(GetParam().file);
+    leaveInterruptedCopy(target, oldContent, newContent, 0444);
 
-        std::vector<std::string> lines = startAgain();
+    std::vector<std::string> lines = startAgain();
 
-        EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
-        EXPECT_TRUE(boxes.empty());
-        EXPECT_TRUE(readFile(target) == newContent);
-        EXPECT_EQ(modeOf(target), 0444u);
-        EXPECT_FALSE(pending());
-        EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
-    }
+    EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(readFile(target) == newContent);
+    EXPECT_EQ(modeOf(target), 0444u);
+    EXPECT_FALSE(pending());
+    EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, TheNextStart,
+                         ::testing::Values(TargetName{"a plain name", "plain.bin"}, TargetName{"a line break", "line\nbreak"},
+                                           TargetName{"bytes that are not UTF-8", std::string("bytes\xff\xc3(")}),
+                         RowName());
 
 // A record while another flip holds the temp file is that flip's copy in progress: the
 // start leaves it to that flip instead of waiting, maybe for a whole run, with no window.
@@ -175,61 +169,78 @@ TEST_F(RecoveryTest, AStartWhileAnotherFlipHoldsTheTempFileDoesNotWaitForIt)
 
 // The temp file not what its record says, or the path now naming another file or none:
 // nothing is written over, recreated or removed.
-TEST_F(RecoveryTest, ATempFileOrTargetThatDoesNotMatchIsKeptAndNamedAndNothingIsRemoved)
+enum class Spoiled { TempOneByte, TempShorter, TempGone, TargetReplaced, TargetGrown, TargetDeleted, TargetALink };
+struct Mismatch {
+    const char* name;
+    Spoiled spoiled;
+};
+using ATempFileOrTargetThatDoesNotMatch = RowsOf<RecoveryTest, Mismatch>;
+
+TEST_P(ATempFileOrTargetThatDoesNotMatch, IsKeptAndNamedAndNothingIsRemoved)
 {
     const std::string oldContent = randomBytes(100000, 2);
     const std::string newContent = shifted(oldContent, 3);
     std::string target = path("target");
-    auto replaceTarget = [&](const std::string& content) {
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    switch (GetParam().spoiled) {
+    case Spoiled::TempOneByte:
+        writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1));
+        break;
+    case Spoiled::TempShorter:
+        writeFile(tempFilePath(), newContent.substr(1));
+        break;
+    case Spoiled::TempGone:
+        ::unlink(tempFilePath().c_str());
+        break;
+    case Spoiled::TargetReplaced:
         ::unlink(target.c_str());
-        writeFile(target, content);
-    };
-    struct Row {
-        const char* name;
-        std::function<void()> spoil;
-    } rows[] = {
-        {"one byte changed", [&] { writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1)); }},
-        {"shorter", [&] { writeFile(tempFilePath(), newContent.substr(1)); }},
-        {"gone", [&] { ::unlink(tempFilePath().c_str()); }},
-        {"the target replaced by a new file", [&] { replaceTarget(oldContent); }},
-        {"the target grown", [&] { writeFile(target, readFile(target) + "more"); }},
-        {"the target deleted", [&] { ::unlink(target.c_str()); }},
-        {"the target replaced by a link", [&] {
-             std::string elsewhere = makeFile("elsewhere", oldContent);
-             ::unlink(target.c_str());
-             ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
-         }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        leaveInterruptedCopy(target, oldContent, newContent, 0644);
-        row.spoil();
-        const std::string temp = readFile(tempFilePath()), record = readFile(recordPath()), half = readFile(target);
-        boxes.clear();
-
-        std::vector<std::string> lines = startAgain();
-
-        EXPECT_TRUE(lines.empty());
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
-        EXPECT_NE(boxes[0].text.find(tempFilePath()), std::string::npos) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
-        EXPECT_TRUE(readFile(tempFilePath()) == temp);
-        EXPECT_TRUE(readFile(recordPath()) == record);
-        EXPECT_TRUE(readFile(target) == half);
-        EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
-
-        // A transform in this program does not write over the temp file either.
-        std::string other = makeFile("other", "other");
-        boxes.clear();
-        dialog().ShiftFileForward(other.c_str(), 1);
-        EXPECT_EQ(readFile(other), "other");
-        EXPECT_TRUE(readFile(tempFilePath()) == temp);
-        EXPECT_TRUE(readFile(recordPath()) == record);
-        EXPECT_GE(boxes.size(), 1u);
-        ::unlink(recordPath().c_str());
+        writeFile(target, oldContent);
+        break;
+    case Spoiled::TargetGrown:
+        writeFile(target, readFile(target) + "more");
+        break;
+    case Spoiled::TargetDeleted:
+        ::unlink(target.c_str());
+        break;
+    case Spoiled::TargetALink: {
+        std::string elsewhere = makeFile("elsewhere", oldContent);
+        ::unlink(target.c_str());
+        ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
+        break;
     }
+    }
+    const std::string temp = readFile(tempFilePath()), record = readFile(recordPath()), half = readFile(target);
+
+    std::vector<std::string> lines = startAgain();
+
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
+    EXPECT_NE(boxes[0].text.find(tempFilePath()), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(readFile(tempFilePath()) == temp);
+    EXPECT_TRUE(readFile(recordPath()) == record);
+    EXPECT_TRUE(readFile(target) == half);
+    EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
+
+    // A transform in this program does not write over the temp file either.
+    std::string other = makeFile("other", "other");
+    boxes.clear();
+    dialog().ShiftFileForward(other.c_str(), 1);
+    EXPECT_EQ(readFile(other), "other");
+    EXPECT_TRUE(readFile(tempFilePath()) == temp);
+    EXPECT_TRUE(readFile(recordPath()) == record);
+    EXPECT_GE(boxes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, ATempFileOrTargetThatDoesNotMatch,
+                         ::testing::Values(Mismatch{"one byte changed", Spoiled::TempOneByte}, Mismatch{"shorter", Spoiled::TempShorter},
+                                           Mismatch{"gone", Spoiled::TempGone},
+                                           Mismatch{"the target replaced by a new file", Spoiled::TargetReplaced},
+                                           Mismatch{"the target grown", Spoiled::TargetGrown},
+                                           Mismatch{"the target deleted", Spoiled::TargetDeleted},
+                                           Mismatch{"the target replaced by a link", Spoiled::TargetALink}),
+                         RowName());
 
 // Another flip was killed during a copy back while this one was already running: its
 // next transform finishes that copy before it writes the temp file.
