@@ -1,6 +1,7 @@
 #include "platform/CDialog.h"
 
 #include "platform/CWinApp.h"
+#include "platform/DialogColours.h"
 #include "platform/DialogTemplate.h"
 #include "platform/PaintDevice.h"
 #include "platform/WindowRecord.h"
@@ -69,8 +70,7 @@ HWND CDialog::build()
 
     RECT rect = centred(owner, toX(t->cx), toY(t->cy));
     HWND dialog = createWindow(WindowClass::Dialog, nullptr, static_cast<int>(m_templateId), t->caption,
-                               t->style & ~WS_VISIBLE, t->exStyle, rect);
-    record(dialog)->parent = record(owner); // the owner, not a parent: it holds no child entry
+                               t->style & ~WS_VISIBLE, t->exStyle, rect, owner);
     bind(dialog);
     m_pfnSuper = reinterpret_cast<WNDPROC>(::SetWindowLongA(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     ::SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -173,13 +173,10 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-namespace platform {
-COLORREF g_dialogBackground = RGB(240, 240, 240);
-COLORREF g_dialogText = RGB(0, 0, 0);
-} // namespace platform
-
-void AfxSetDialogColors(COLORREF background, COLORREF text)
-{
-    g_dialogBackground = background;
-    g_dialogText = text;
+namespace {
+DialogColours g_dialogColours;
 }
+
+const DialogColours& platform::dialogColours() { return g_dialogColours; }
+
+void AfxSetDialogColors(COLORREF background, COLORREF text) { g_dialogColours = {background, text}; }

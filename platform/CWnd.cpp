@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 using namespace platform;
 
@@ -30,16 +31,23 @@ void CCmdTarget::EndWaitCursor()
 }
 
 namespace {
+// The objects bound to windows. Like the windows, they are reached on the
+// user-interface thread only. The map outlives every object: one of static duration
+// may let go of its window at exit.
+std::unordered_map<HWND, CWnd*>& permanents()
+{
+    static auto* objects = new std::unordered_map<HWND, CWnd*>;
+    return *objects;
+}
+
 // Objects for windows the program reaches by handle only; each goes with its window.
 std::map<HWND, std::unique_ptr<CWnd>>& temporaries()
 {
     static std::map<HWND, std::unique_ptr<CWnd>> objects;
     return objects;
 }
-} // namespace
 
-namespace platform {
-void forgetTemporaryWnd(HWND hwnd)
+void forgetTemporary(HWND hwnd)
 {
     auto it = temporaries().find(hwnd);
     if (it != temporaries().end()) {
@@ -47,7 +55,17 @@ void forgetTemporaryWnd(HWND hwnd)
         temporaries().erase(it);
     }
 }
-} // namespace platform
+
+// An object still bound to a window that goes never saw WM_NCDESTROY: it lets go now.
+void windowDestroyed(HWND hwnd)
+{
+    if (auto it = permanents().find(hwnd); it != permanents().end())
+        it->second->ReleaseDestroyedWindow();
+    forgetTemporary(hwnd);
+}
+
+const bool g_destroyHookSet = (setWindowDestroyedHook(&windowDestroyed), true);
+} // namespace
 
 CWnd* AfxTemporaryWnd(HWND hwnd)
 {
@@ -68,39 +86,36 @@ CWnd* AfxTemporaryWnd(HWND hwnd)
 CWnd::~CWnd()
 {
     if (m_hWnd)
-        onUiThread([&] {
-            if (WindowRecord* r = record(m_hWnd); r && r->permanent == this)
-                unbind();
-        });
+        onUiThread([&] { unbind(); });
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 {
     return onUiThread([&]() -> CWnd* {
-        WindowRecord* r = record(hwnd);
-        return r ? r->permanent : nullptr;
+        auto it = permanents().find(hwnd);
+        return it != permanents().end() ? it->second : nullptr;
     });
 }
 
 void CWnd::bind(HWND hwnd)
 {
     m_hWnd = hwnd;
-    record(hwnd)->permanent = this;
+    permanents()[hwnd] = this;
 }
 
 void CWnd::unbind()
 {
-    if (WindowRecord* r = record(m_hWnd); r && r->permanent == this)
-        r->permanent = nullptr;
+    if (auto it = permanents().find(m_hWnd); it != permanents().end() && it->second == this)
+        permanents().erase(it);
     m_hWnd = nullptr;
 }
 
 BOOL CWnd::Attach(HWND hwnd)
 {
     return onUiThread([&]() -> BOOL {
-        if (m_hWnd || !record(hwnd) || record(hwnd)->permanent)
+        if (m_hWnd || !record(hwnd) || permanents().count(hwnd))
             return FALSE;
-        forgetTemporaryWnd(hwnd);
+        forgetTemporary(hwnd);
         bind(hwnd);
         return TRUE;
     });
@@ -170,10 +185,7 @@ int CWnd::GetWindowText(char* buffer, int size) const { return ::GetWindowTextA(
 
 void CWnd::GetWindowText(CString& text) const
 {
-    text = onUiThread([&] {
-        WindowRecord* r = record(m_hWnd);
-        if (!r)
-            return std::string();
+    text = withRecord(m_hWnd, std::string(), [&](WindowRecord* r) {
         std::string buffer(r->text.size() + 1, '\0');
         int n = ::GetWindowTextA(m_hWnd, buffer.data(), static_cast<int>(buffer.size()));
         buffer.resize(n > 0 ? n : 0);

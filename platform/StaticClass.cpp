@@ -1,12 +1,11 @@
 // The static class: text, icon or bitmap, painted with the drawing functions so that a
 // procedure installed in front of this one can paint instead. With SS_NOTIFY it takes
 // the mouse and reports a click to its parent; without it the mouse passes through.
+#include "platform/DialogColours.h"
 #include "platform/PaintDevice.h"
 #include "platform/WindowRecord.h"
 
 namespace platform {
-
-extern COLORREF g_dialogText;
 
 namespace {
 
@@ -23,7 +22,7 @@ void paint(HWND hwnd, const WindowRecord* r)
         break;
     default: {
         SelectObject(dc, r->font);
-        SetTextColor(dc, g_dialogText);
+        SetTextColor(dc, dialogColours().text);
         SetBkMode(dc, TRANSPARENT);
         RECT client;
         GetClientRect(hwnd, &client);

@@ -1,7 +1,6 @@
 // Window records and the generic window functions.
 #include "platform/WindowRecord.h"
 
-#include "platform/CWnd.h"
 #include "platform/Seams.h"
 
 #include <algorithm>
@@ -18,7 +17,10 @@ std::unordered_set<WindowRecord*>& liveWindows()
 }
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
+WindowDestroyedHook g_destroyedHook = nullptr;
 } // namespace
+
+void setWindowDestroyedHook(WindowDestroyedHook hook) { g_destroyedHook = hook; }
 
 WNDPROC classProcedure(WindowClass windowClass);
 
@@ -37,7 +39,7 @@ void notifyView(WindowRecord* r, ViewAspect aspect, int index)
 }
 
 HWND createWindow(WindowClass windowClass, HWND parent, int id, const char* text, DWORD style,
-                  DWORD exStyle, RECT rect)
+                  DWORD exStyle, RECT rect, HWND owner)
 {
     return onUiThread([&] {
         auto* r = new WindowRecord;
@@ -51,6 +53,7 @@ HWND createWindow(WindowClass windowClass, HWND parent, int id, const char* text
         r->visible = (style & WS_VISIBLE) != 0;
         r->proc = classProcedure(windowClass);
         r->parent = record(parent);
+        r->owner = record(owner);
         if (r->parent)
             r->parent->children.push_back(r);
         liveWindows().insert(r);
@@ -71,10 +74,7 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return onUiThread([&]() -> LRESULT {
-        WindowRecord* r = record(hwnd);
-        return r ? CallWindowProcA(r->proc, hwnd, message, wParam, lParam) : 0;
-    });
+    return withRecord(hwnd, 0, [&](WindowRecord* r) { return CallWindowProcA(r->proc, hwnd, message, wParam, lParam); });
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -93,10 +93,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // What every window class shares: its text, its font and its destruction.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return onUiThread([&]() -> LRESULT {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return 0;
+    return withRecord(hwnd, 0, [&](WindowRecord* r) -> LRESULT {
         switch (message) {
         case WM_SETTEXT:
             r->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -138,10 +135,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LONG_PTR GetWindowLongA(HWND hwnd, int index)
 {
-    return onUiThread([&]() -> LONG_PTR {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return 0;
+    return withRecord(hwnd, 0, [&](WindowRecord* r) -> LONG_PTR {
         switch (index) {
         case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(r->proc);
         case GWL_STYLE: return static_cast<LONG_PTR>(r->style);
@@ -155,10 +149,7 @@ LONG_PTR GetWindowLongA(HWND hwnd, int index)
 
 LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
 {
-    return onUiThread([&]() -> LONG_PTR {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return 0;
+    return withRecord(hwnd, 0, [&](WindowRecord* r) {
         LONG_PTR old = 0;
         switch (index) {
         case GWL_WNDPROC:
@@ -188,15 +179,12 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
 
 BOOL IsWindow(HWND hwnd)
 {
-    return onUiThread([&] { return record(hwnd) ? TRUE : FALSE; });
+    return withRecord(hwnd, FALSE, [](WindowRecord*) -> BOOL { return TRUE; });
 }
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    return onUiThread([&]() -> HWND {
-        WindowRecord* r = record(dialog);
-        if (!r)
-            return nullptr;
+    return withRecord(dialog, nullptr, [&](WindowRecord* r) -> HWND {
         for (WindowRecord* child : r->children)
             if (child->id == id)
                 return handle(child);
@@ -206,17 +194,15 @@ HWND GetDlgItem(HWND dialog, int id)
 
 int GetDlgCtrlID(HWND hwnd)
 {
-    return onUiThread([&] {
-        WindowRecord* r = record(hwnd);
-        return r ? r->id : 0;
-    });
+    return withRecord(hwnd, 0, [](WindowRecord* r) { return r->id; });
 }
 
+// A control's parent, or the owner of a dialog.
 HWND GetParent(HWND hwnd)
 {
-    return onUiThread([&]() -> HWND {
-        WindowRecord* r = record(hwnd);
-        return r && r->parent ? handle(r->parent) : nullptr;
+    return withRecord(hwnd, nullptr, [](WindowRecord* r) -> HWND {
+        WindowRecord* above = r->parent ? r->parent : r->owner;
+        return above ? handle(above) : nullptr;
     });
 }
 
@@ -237,10 +223,7 @@ int GetWindowTextLengthA(HWND hwnd)
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return FALSE;
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
         BOOL wasDisabled = !r->enabled;
         if (r->enabled != bool(enable)) {
             r->enabled = enable;
@@ -253,18 +236,12 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 
 BOOL IsWindowEnabled(HWND hwnd)
 {
-    return onUiThread([&] {
-        WindowRecord* r = record(hwnd);
-        return r && r->enabled ? TRUE : FALSE;
-    });
+    return withRecord(hwnd, FALSE, [](WindowRecord* r) -> BOOL { return r->enabled; });
 }
 
 BOOL ShowWindow(HWND hwnd, int command)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return FALSE;
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
         BOOL wasVisible = r->visible;
         bool show = command != SW_HIDE;
         if (r->visible != show) {
@@ -281,19 +258,18 @@ BOOL ShowWindow(HWND hwnd, int command)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
-    return onUiThread([&] {
-        for (WindowRecord* r = record(hwnd); r; r = r->windowClass == WindowClass::Dialog ? nullptr : r->parent)
+    return withRecord(hwnd, FALSE, [](WindowRecord* r) -> BOOL {
+        for (; r; r = r->parent)
             if (!r->visible)
                 return FALSE;
-        return record(hwnd) ? TRUE : FALSE;
+        return TRUE;
     });
 }
 
 BOOL DestroyWindow(HWND hwnd)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r || r->destroying)
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
+        if (r->destroying)
             return FALSE;
         r->destroying = true;
         if (g_capture == hwnd)
@@ -310,11 +286,12 @@ BOOL DestroyWindow(HWND hwnd)
         }
         if (g_focus == hwnd)
             g_focus = nullptr;
-        // An object still bound here never saw WM_NCDESTROY: it lets go now.
-        if (r->permanent)
-            r->permanent->ReleaseDestroyedWindow();
-        forgetTemporaryWnd(hwnd);
+        if (g_destroyedHook)
+            g_destroyedHook(hwnd);
         liveWindows().erase(r);
+        for (WindowRecord* other : liveWindows())
+            if (other->owner == r)
+                other->owner = nullptr;
         delete r;
         return TRUE;
     });
@@ -342,11 +319,11 @@ namespace platform {
 void viewFocused(HWND hwnd) { g_focus = hwnd; }
 
 // Where a window's client area starts on the screen. A dialog's rectangle is already in
-// screen coordinates; its owner does not move it.
+// screen coordinates.
 POINT clientOrigin(WindowRecord* r)
 {
     POINT origin{0, 0};
-    for (; r; r = r->windowClass == WindowClass::Dialog ? nullptr : r->parent) {
+    for (; r; r = r->parent) {
         origin.x += r->rect.left;
         origin.y += r->rect.top;
     }
@@ -356,11 +333,10 @@ POINT clientOrigin(WindowRecord* r)
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r || !rect)
-            return FALSE;
-        POINT origin = r->windowClass == WindowClass::Dialog ? POINT{0, 0} : clientOrigin(r->parent);
+    if (!rect)
+        return FALSE;
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
+        POINT origin = clientOrigin(r->parent);
         *rect = {r->rect.left + origin.x, r->rect.top + origin.y, r->rect.right + origin.x, r->rect.bottom + origin.y};
         return TRUE;
     });
@@ -368,47 +344,35 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r || !rect)
-            return FALSE;
+    if (!rect)
+        return FALSE;
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
         *rect = {0, 0, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top};
         return TRUE;
     });
 }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT point)
+namespace {
+// Moves a point by the window's client origin: towards the screen (+1) or away (-1).
+BOOL moveByClientOrigin(HWND hwnd, LPPOINT point, int direction)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r || !point)
-            return FALSE;
+    if (!point)
+        return FALSE;
+    return withRecord(hwnd, FALSE, [&](WindowRecord* r) -> BOOL {
         POINT origin = clientOrigin(r);
-        point->x -= origin.x;
-        point->y -= origin.y;
+        point->x += direction * origin.x;
+        point->y += direction * origin.y;
         return TRUE;
     });
 }
+} // namespace
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT point)
-{
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r || !point)
-            return FALSE;
-        POINT origin = clientOrigin(r);
-        point->x += origin.x;
-        point->y += origin.y;
-        return TRUE;
-    });
-}
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return moveByClientOrigin(hwnd, point, -1); }
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) { return moveByClientOrigin(hwnd, point, +1); }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
 {
-    return onUiThread([&]() -> BOOL {
-        WindowRecord* r = record(hwnd);
-        if (!r)
-            return FALSE;
+    return withRecord(hwnd, FALSE, [](WindowRecord* r) -> BOOL {
         notifyView(r, ViewAspect::Repaint);
         return TRUE;
     });

@@ -6,9 +6,8 @@
 #include "platform/win32.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
-
-class CWnd;
 
 namespace platform {
 
@@ -20,7 +19,8 @@ struct WindowRecord {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string text;
-    WindowRecord* parent = nullptr;
+    WindowRecord* parent = nullptr;      // a control's dialog; a dialog has none
+    WindowRecord* owner = nullptr;       // the window a dialog stays above; it holds no child entry
     std::vector<WindowRecord*> children; // template order, which is also tab order
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
@@ -33,7 +33,6 @@ struct WindowRecord {
     int currentSelection = LB_ERR;
     int imageResource = 0; // icon or bitmap of a static
     HICON icons[2]{};      // WM_SETICON: small, big
-    CWnd* permanent = nullptr; // the framework object bound to this window, if any
     bool destroying = false;
     void* view = nullptr; // the backend's widget
 };
@@ -46,12 +45,22 @@ WindowRecord* record(HWND hwnd); // nullptr for a handle that is not a live wind
 HWND handle(WindowRecord* record);
 
 HWND createWindow(WindowClass windowClass, HWND parent, int id, const char* text, DWORD style,
-                  DWORD exStyle, RECT rect);
+                  DWORD exStyle, RECT rect, HWND owner = nullptr);
 
 // Runs fn on the user-interface thread, at once when called there, else while the
 // caller waits.
 template <typename Fn>
 auto onUiThread(Fn&& fn) -> decltype(fn());
+
+// Runs fn with the window's record on the user-interface thread and returns what fn
+// returns; a handle that is not a live window gives fallback instead.
+template <typename Fallback, typename Fn>
+auto withRecord(HWND hwnd, Fallback fallback, Fn&& fn) -> std::invoke_result_t<Fn&, WindowRecord*>;
+
+// Called for every window as it goes, after its last message, while its handle is still
+// valid: the framework level lets go of whatever objects it keeps for the window.
+using WindowDestroyedHook = void (*)(HWND);
+void setWindowDestroyedHook(WindowDestroyedHook hook);
 
 void notifyView(WindowRecord* record, ViewAspect aspect, int index = 0);
 
@@ -63,7 +72,6 @@ void viewCloseRequested(HWND dialog);
 void viewFocused(HWND hwnd);
 void viewMoved(HWND dialog, RECT screen); // where the dialog's client area now is
 
-void forgetTemporaryWnd(HWND hwnd);
 POINT clientOrigin(WindowRecord* record);
 
 } // namespace platform
@@ -84,4 +92,14 @@ auto platform::onUiThread(Fn&& fn) -> decltype(fn())
         b->runOnUiThread([&] { result = fn(); });
         return result;
     }
+}
+
+template <typename Fallback, typename Fn>
+auto platform::withRecord(HWND hwnd, Fallback fallback, Fn&& fn) -> std::invoke_result_t<Fn&, WindowRecord*>
+{
+    using Result = std::invoke_result_t<Fn&, WindowRecord*>;
+    return onUiThread([&]() -> Result {
+        WindowRecord* r = record(hwnd);
+        return r ? fn(r) : Result(fallback);
+    });
 }

@@ -1,4 +1,6 @@
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "RunTest.h"
 
 #include "platform/ApplicationHost.h"
@@ -31,6 +33,7 @@ class CommandsTest : public RunTest {
 protected:
     int checkOf(int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog().m_hWnd, id), BM_GETCHECK, 0, 0)); }
 };
+
 
 TEST_F(CommandsTest, ChosenFilesAreListedInOrderAndLoggedNewestFirst)
 {
@@ -94,107 +97,117 @@ TEST_F(CommandsTest, CancelledFileChooserEmptiesTheTargetsAfterAFolder)
     EXPECT_EQ(beeps, 2);
 }
 
-TEST_F(CommandsTest, ChosenFolderIsTheOneTarget)
+struct ChosenFolder {
+    const char* name;
+    const char* chosen; // in the test's folder unless absolute
+};
+using ChosenFolderIsTheOneTarget = RowsOf<CommandsTest, ChosenFolder>;
+
+TEST_P(ChosenFolderIsTheOneTarget, ListedAndLogged)
 {
-    struct Row {
-        const char* name;
-        std::string chosen;
-    } rows[] = {{"a folder", path("tree")}, {"the root", "/"}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        beeps = 0;
-        setTargets({"/d/a", "/d/b"}, TARGET_FILES);
-        std::vector<platform::FolderRequest> requests;
-        std::vector<int> stateWhileOpen;
-        platform::seams().chooseFolder = [&](const platform::FolderRequest& request) {
-            requests.push_back(request);
-            stateWhileOpen = {g_targetKind, g_itemCount, g_targetList.GetCount()};
-            return std::optional<std::string>(row.chosen);
-        };
-        click(IDC_SELECT_FOLDER);
-        EXPECT_EQ(stateWhileOpen, (std::vector<int>{TARGET_FOLDER, 1, 0}));
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].title, "选择要处理的文件夹");
-        EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
-        EXPECT_EQ(g_targetKind, TARGET_FOLDER);
-        EXPECT_EQ(g_itemCount, 1);
-        EXPECT_EQ(targetEntries(), std::vector<std::string>{row.chosen});
-        EXPECT_STREQ(g_folderPath, row.chosen.c_str());
-        ASSERT_GE(messageLines().size(), 2u);
-        EXPECT_EQ(messageLines()[0], kRunPrompt);
-        EXPECT_EQ(messageLines()[1], row.chosen);
-        EXPECT_EQ(beeps, 1);
+    const std::string chosen = GetParam().chosen[0] == '/' ? GetParam().chosen : path(GetParam().chosen);
+    setTargets({"/d/a", "/d/b"}, TARGET_FILES);
+    std::vector<platform::FolderRequest> requests;
+    std::vector<int> stateWhileOpen;
+    platform::seams().chooseFolder = [&](const platform::FolderRequest& request) {
+        requests.push_back(request);
+        stateWhileOpen = {g_targetKind, g_itemCount, g_targetList.GetCount()};
+        return std::optional<std::string>(chosen);
+    };
+    click(IDC_SELECT_FOLDER);
+    EXPECT_EQ(stateWhileOpen, (std::vector<int>{TARGET_FOLDER, 1, 0}));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "选择要处理的文件夹");
+    EXPECT_EQ(requests[0].owner, dialog().m_hWnd);
+    EXPECT_EQ(g_targetKind, TARGET_FOLDER);
+    EXPECT_EQ(g_itemCount, 1);
+    EXPECT_EQ(targetEntries(), std::vector<std::string>{chosen});
+    EXPECT_STREQ(g_folderPath, chosen.c_str());
+    ASSERT_GE(messageLines().size(), 2u);
+    EXPECT_EQ(messageLines()[0], kRunPrompt);
+    EXPECT_EQ(messageLines()[1], chosen);
+    EXPECT_EQ(beeps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChosenFolderIsTheOneTarget,
+                         ::testing::Values(ChosenFolder{"a folder", "tree"}, ChosenFolder{"the root", "/"}), RowName());
+
+// Cancelling, and a path too long for the folder buffer, leave the kind and count of
+// a folder over an empty list, silently; the empty entry stops a run at its input check.
+struct UnusableFolder {
+    const char* name;
+    std::optional<std::string> chosen;
+};
+using FolderChooserWithoutAUsablePath = RowsOf<CommandsTest, UnusableFolder>;
+
+TEST_P(FolderChooserWithoutAUsablePath, ClearsTheFilesSilently)
+{
+    const UnusableFolder& row = GetParam();
+    filesToChoose = std::vector<std::string>{path("a"), path("b")};
+    click(IDC_SELECT_FILES);
+    const auto linesBefore = messageLines();
+    beeps = 0;
+
+    folderToChoose = row.chosen;
+    const std::string startDir = g_startDir;
+    click(IDC_SELECT_FOLDER);
+    if (row.chosen) {
+        EXPECT_STREQ(g_folderPath, "");
     }
+    EXPECT_EQ(g_startDir, startDir);
+    EXPECT_TRUE(targetEntries().empty());
+    EXPECT_EQ(g_targetKind, TARGET_FOLDER);
+    EXPECT_EQ(g_itemCount, 1);
+    EXPECT_EQ(messageLines(), linesBefore);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(boxes.empty());
+    CString first("not empty");
+    g_targetList.GetText(0, first);
+    EXPECT_TRUE(first.IsEmpty());
+
+    setRounds("5");
+    ASSERT_TRUE(run(IDC_FORWARD));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "检查输入文件名及圈数");
 }
 
 // Cancelling, and a path too long for the folder buffer, leave the kind and count of
 // a folder over an empty list, silently; the empty entry stops a run at its input check.
-TEST_F(CommandsTest, FolderChooserWithoutAUsablePathClearsTheFilesSilently)
+INSTANTIATE_TEST_SUITE_P(Commands, FolderChooserWithoutAUsablePath,
+                         ::testing::Values(UnusableFolder{"cancelled", std::nullopt},
+                                           UnusableFolder{"a path longer than the folder buffer",
+                                                          "/" + std::string(sizeof g_folderPath + 20, 'x')}),
+                         RowName());
+
+struct ModeRadio {
+    const char* name;
+    int id;
+    int otherId;
+    FlipMode mode;
+    const char* line;
+};
+using AModeRadioClickedTwice = RowsOf<CommandsTest, ModeRadio>;
+
+TEST_P(AModeRadioClickedTwice, SetsItsModeAndLogsTwice)
 {
-    struct Row {
-        const char* name;
-        std::optional<std::string> chosen;
-    } rows[] = {
-        {"cancelled", std::nullopt},
-        {"a path longer than the folder buffer", "/" + std::string(sizeof g_folderPath + 20, 'x')},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        filesToChoose = std::vector<std::string>{path("a"), path("b")};
-        click(IDC_SELECT_FILES);
-        const auto linesBefore = messageLines();
-        beeps = 0;
-
-        folderToChoose = row.chosen;
-        const std::string startDir = g_startDir;
-        click(IDC_SELECT_FOLDER);
-        if (row.chosen) {
-            EXPECT_STREQ(g_folderPath, "");
-        }
-        EXPECT_EQ(g_startDir, startDir);
-        EXPECT_TRUE(targetEntries().empty());
-        EXPECT_EQ(g_targetKind, TARGET_FOLDER);
-        EXPECT_EQ(g_itemCount, 1);
-        EXPECT_EQ(messageLines(), linesBefore);
-        EXPECT_EQ(beeps, 0);
-        EXPECT_TRUE(boxes.empty());
-        CString first("not empty");
-        g_targetList.GetText(0, first);
-        EXPECT_TRUE(first.IsEmpty());
-
-        setRounds("5");
-        ASSERT_TRUE(run(IDC_FORWARD));
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "检查输入文件名及圈数");
-        boxes.clear();
-    }
+    const ModeRadio& row = GetParam();
+    g_flipMode = row.mode == FLIP_MODE_DEFAULT ? FLIP_MODE_ENHANCED : FLIP_MODE_DEFAULT;
+    click(row.otherId);
+    click(row.id);
+    click(row.id);
+    EXPECT_EQ(g_flipMode, row.mode);
+    ASSERT_GE(messageLines().size(), 2u);
+    EXPECT_EQ(messageLines()[0], row.line);
+    EXPECT_EQ(messageLines()[1], row.line);
+    EXPECT_EQ(checkOf(row.id), BST_CHECKED);
+    EXPECT_EQ(checkOf(row.otherId), BST_UNCHECKED);
 }
 
-TEST_F(CommandsTest, AModeRadioClickedTwiceSetsItsModeAndLogsTwice)
-{
-    struct Row {
-        int id;
-        int otherId;
-        FlipMode mode;
-        const char* line;
-    } rows[] = {
-        {IDC_MODE_ENHANCED, IDC_MODE_DEFAULT, FLIP_MODE_ENHANCED, "针对二进制文件方式以增强方式加解密,鸡肋!!"},
-        {IDC_MODE_DEFAULT, IDC_MODE_ENHANCED, FLIP_MODE_DEFAULT, "以内置默认方式进行加解密"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.line);
-        g_flipMode = row.mode == FLIP_MODE_DEFAULT ? FLIP_MODE_ENHANCED : FLIP_MODE_DEFAULT;
-        click(row.otherId);
-        click(row.id);
-        click(row.id);
-        EXPECT_EQ(g_flipMode, row.mode);
-        ASSERT_GE(messageLines().size(), 2u);
-        EXPECT_EQ(messageLines()[0], row.line);
-        EXPECT_EQ(messageLines()[1], row.line);
-        EXPECT_EQ(checkOf(row.id), BST_CHECKED);
-        EXPECT_EQ(checkOf(row.otherId), BST_UNCHECKED);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AModeRadioClickedTwice,
+    ::testing::Values(ModeRadio{"enhanced", IDC_MODE_ENHANCED, IDC_MODE_DEFAULT, FLIP_MODE_ENHANCED, "针对二进制文件方式以增强方式加解密,鸡肋!!"},
+                      ModeRadio{"default", IDC_MODE_DEFAULT, IDC_MODE_ENHANCED, FLIP_MODE_DEFAULT, "以内置默认方式进行加解密"}),
+    RowName());
 
 TEST_F(CommandsTest, TheSubfolderBoxClickedTwiceComesBackToItsOldValue)
 {
@@ -222,62 +235,62 @@ TEST_F(CommandsTest, BasicInfoLogsTheHelpLine)
 
 // The mail program starts and the click returns; only a program that cannot be started,
 // or ends with a failure status (reported from another thread), brings the details.
-TEST_F(CommandsTest, ContactStartsTheMailProgramOrShowsTheDetails)
+enum class Outcome { Succeeds, CannotStart, Fails };
+struct Contact {
+    const char* name;
+    bool stateDirUsable;
+    Outcome outcome;
+};
+using ContactStartsTheMailProgram = RowsOf<CommandsTest, Contact>;
+
+TEST_P(ContactStartsTheMailProgram, OrShowsTheDetails)
 {
-    enum class Outcome { Succeeds, CannotStart, Fails };
-    struct Row {
-        const char* name;
-        bool stateDirUsable;
-        Outcome outcome;
-    } rows[] = {
-        {"it starts", true, Outcome::Succeeds},
-        {"it cannot be started", true, Outcome::CannotStart},
-        {"it starts and fails", true, Outcome::Fails},
-        {"no private directory, it starts", false, Outcome::Succeeds},
-    };
+    const Contact& row = GetParam();
     const std::string details = "电子邮件: " FLIP_CONTACT_EMAIL "\nQQ:" FLIP_CONTACT_MESSENGER;
     const std::vector<std::string> command{"xdg-open", "mailto:" FLIP_CONTACT_EMAIL "?subject=你好,关于Zarvo"};
     writeFile(path("a file"), "");
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        boxes.clear();
-        launched.clear();
-        const auto linesBefore = messageLines();
-        // A state directory below a plain file cannot be made.
-        setenv("XDG_STATE_HOME", (row.stateDirUsable ? path("state") : path("a file")).c_str(), 1);
-        std::function<void(bool)> ended;
-        platform::seams().launch = [&](const std::vector<std::string>& argv, std::function<void(bool)> whenEnded) {
-            launched.push_back(argv);
-            ended = std::move(whenEnded);
-            return row.outcome != Outcome::CannotStart;
-        };
-        click(IDC_CONTACT);
+    const auto linesBefore = messageLines();
+    // A state directory below a plain file cannot be made.
+    setenv("XDG_STATE_HOME", (row.stateDirUsable ? path("state") : path("a file")).c_str(), 1);
+    std::function<void(bool)> ended;
+    platform::seams().launch = [&](const std::vector<std::string>& argv, std::function<void(bool)> whenEnded) {
+        launched.push_back(argv);
+        ended = std::move(whenEnded);
+        return row.outcome != Outcome::CannotStart;
+    };
+    click(IDC_CONTACT);
 
-        EXPECT_EQ(launched, std::vector<std::vector<std::string>>{command});
-        auto lines = messageLines();
-        if (row.stateDirUsable) {
-            ASSERT_EQ(lines.size(), linesBefore.size() + 1);
-            EXPECT_EQ(lines[0], "电子邮件联系");
-        } else {
-            EXPECT_EQ(lines, linesBefore);
-        }
-        if (row.outcome != Outcome::CannotStart) {
-            EXPECT_TRUE(boxes.empty()) << "the click returns before the program ends";
-            ASSERT_TRUE(ended);
-            std::thread reaper(ended, row.outcome == Outcome::Succeeds);
-            reaper.join();
-        }
-        if (row.outcome == Outcome::Succeeds) {
-            platform::ApplicationHost::processEvents(50);
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_TRUE(pumpUntil([this] { return !boxes.empty(); }, 5000));
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, details);
-            EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONINFORMATION);
-        }
+    EXPECT_EQ(launched, std::vector<std::vector<std::string>>{command});
+    auto lines = messageLines();
+    if (row.stateDirUsable) {
+        ASSERT_EQ(lines.size(), linesBefore.size() + 1);
+        EXPECT_EQ(lines[0], "电子邮件联系");
+    } else {
+        EXPECT_EQ(lines, linesBefore);
+    }
+    if (row.outcome != Outcome::CannotStart) {
+        EXPECT_TRUE(boxes.empty()) << "the click returns before the program ends";
+        ASSERT_TRUE(ended);
+        std::thread reaper(ended, row.outcome == Outcome::Succeeds);
+        reaper.join();
+    }
+    if (row.outcome == Outcome::Succeeds) {
+        platform::ApplicationHost::processEvents(50);
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_TRUE(pumpUntil([this] { return !boxes.empty(); }, 5000));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, details);
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONINFORMATION);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, ContactStartsTheMailProgram,
+                         ::testing::Values(Contact{"it starts", true, Outcome::Succeeds},
+                                           Contact{"it cannot be started", true, Outcome::CannotStart},
+                                           Contact{"it starts and fails", true, Outcome::Fails},
+                                           Contact{"no private directory, it starts", false, Outcome::Succeeds}),
+                         RowName());
 
 TEST_F(CommandsTest, QuitEndsTheProcessAtOnceWithStatusZero)
 {

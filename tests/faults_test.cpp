@@ -2,6 +2,8 @@
 // programs at once on one temp file, files deleted or replaced while they are read, a
 // folder removed during its walk, and unreadable files and folders among readable ones.
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "RunTest.h"
 #include "TransformTest.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
@@ -23,21 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kNoRoom = "磁盘空间不足或者你没有管理员权限";
 const std::string kDone = "完成";
-const std::string kCannotEnumerate = "打开此目录下的文件时出现了意想不到的错误,不处理";
 
-std::string busyMessage(const std::string& path) { return "处理" + path + "文件出错,跳过\n请关闭其它打开此文件的程序"; }
 std::string tooShortMessage(const std::string& path) { return path + "文件长度小于你所输入圈数,不处理"; }
-
-std::string shifted(std::string bytes, int shift)
-{
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
-    return bytes;
-}
-
-std::string rotated(const std::string& bytes, size_t n) { return bytes.substr(n) + bytes.substr(0, n); }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -49,21 +40,18 @@ std::vector<std::string> sorted(std::vector<std::string> texts)
 
 } // namespace
 
-class FaultsTest : public TransformTest {
-protected:
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
+// The four per-file transforms, each a case of its own.
+struct Transform {
+    const char* name;
+    void (CFlipDlg::*transform)(CString, int);
 };
+
+using AFileLargerThanTheFreeRoom = RowsOf<TransformTest, Transform>;
 
 // A sparse file larger than what the state directory's filesystem has free: each
 // transform refuses it at once with the room message, and neither the file nor the
 // earlier result in the temp file is touched. None ends the program.
-TEST_F(FaultsTest, AFileLargerThanTheFreeRoomIsRefusedAtOnceAndNothingIsTouched)
+TEST_P(AFileLargerThanTheFreeRoom, IsRefusedAtOnceAndNothingIsTouched)
 {
     writeTempFile("an earlier result");
     struct statvfs fs;
@@ -73,87 +61,75 @@ TEST_F(FaultsTest, AFileLargerThanTheFreeRoomIsRefusedAtOnceAndNothingIsTouched)
     ASSERT_EQ(truncate(file.c_str(), length), 0) << "a sparse file takes no room";
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
 
-    struct Row {
-        const char* name;
-        void (CFlipDlg::*transform)(CString, int);
-    } rows[] = {
-        {"shift forward", &CFlipDlg::ShiftFileForward},
-        {"shift backward", &CFlipDlg::ShiftFileBackward},
-        {"rotate forward", &CFlipDlg::RotateFileForward},
-        {"rotate backward", &CFlipDlg::RotateFileBackward},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        boxes.clear();
-        counts.clear();
-        (dialog().*row.transform)(file.c_str(), 3);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom});
-        EXPECT_TRUE(counts.empty()) << "nothing was read";
-        struct stat st;
-        ASSERT_EQ(stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_size, length);
-        EXPECT_EQ(st.st_mode & 07777, 0444u);
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        std::string head(14, '\0');
-        ASSERT_EQ(std::fread(head.data(), 1, head.size(), in), head.size());
-        std::fclose(in);
-        EXPECT_EQ(head, "the head of it");
-        EXPECT_EQ(readFile(tempFilePath()), "an earlier result");
-    }
+    (dialog().*GetParam().transform)(file.c_str(), 3);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom});
+    EXPECT_TRUE(counts.empty()) << "nothing was read";
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, length);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    std::string head(14, '\0');
+    ASSERT_EQ(std::fread(head.data(), 1, head.size(), in), head.size());
+    std::fclose(in);
+    EXPECT_EQ(head, "the head of it");
+    EXPECT_EQ(readFile(tempFilePath()), "an earlier result");
 }
+
+const Transform kTransforms[] = {
+    {"shift forward", &CFlipDlg::ShiftFileForward},
+    {"shift backward", &CFlipDlg::ShiftFileBackward},
+    {"rotate forward", &CFlipDlg::RotateFileForward},
+    {"rotate backward", &CFlipDlg::RotateFileBackward},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, AFileLargerThanTheFreeRoom, ::testing::ValuesIn(kTransforms), RowName());
 
 // What happens at the path between measuring and copying back: a file deleted stays
 // deleted, and a new file put in its place keeps its own content.
-TEST_F(FaultsTest, AFileDeletedOrReplacedWhileItIsReadIsNeitherMadeAgainNorOverwritten)
+struct Going {
+    const char* name;
+    void (CFlipDlg::*transform)(CString, int);
+    bool replace;
+};
+using AFileDeletedOrReplacedWhileItIsRead = RowsOf<TransformTest, Going>;
+
+TEST_P(AFileDeletedOrReplacedWhileItIsRead, IsNeitherMadeAgainNorOverwritten)
 {
+    const Going& row = GetParam();
     const std::string content = randomBytes((3 << 20) + 11, 8);
-    struct Row {
-        const char* name;
-        void (CFlipDlg::*transform)(CString, int);
-        bool replace;
-    } rows[] = {
-        {"shift, deleted", &CFlipDlg::ShiftFileForward, false},
-        {"shift, replaced", &CFlipDlg::ShiftFileBackward, true},
-        {"rotate forward, deleted", &CFlipDlg::RotateFileForward, false},
-        {"rotate forward, replaced", &CFlipDlg::RotateFileForward, true},
-        {"rotate backward, deleted", &CFlipDlg::RotateFileBackward, false},
-        {"rotate backward, replaced", &CFlipDlg::RotateFileBackward, true},
+    std::string file = makeFile("going", content);
+    RemainingCounter::Reset(); // so the first count comes at once
+    bool done = false;
+    onCount = [&](const std::string&) {
+        if (done)
+            return;
+        done = true;
+        ::unlink(file.c_str());
+        if (row.replace)
+            writeFile(file, "someone else's new file");
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string file = makeFile("going", content);
-        boxes.clear();
-        RemainingCounter::Reset(); // so the first count comes at once
-        bool done = false;
-        onCount = [&](const std::string&) {
-            if (done)
-                return;
-            done = true;
-            ::unlink(file.c_str());
-            if (row.replace)
-                writeFile(file, "someone else's new file");
-        };
-        (dialog().*row.transform)(file.c_str(), 1000);
-        onCount = nullptr;
-        EXPECT_TRUE(done);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{busyMessage(file)});
-        if (row.replace) {
-            EXPECT_EQ(readFile(file), "someone else's new file");
-        } else {
-            EXPECT_FALSE(exists(file));
-        }
+    (dialog().*row.transform)(file.c_str(), 1000);
+    onCount = nullptr;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{skippedMessage(file)});
+    if (row.replace) {
+        EXPECT_EQ(readFile(file), "someone else's new file");
+    } else {
+        EXPECT_FALSE(exists(file));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Faults, AFileDeletedOrReplacedWhileItIsRead,
+                         ::testing::Values(Going{"shift, deleted", &CFlipDlg::ShiftFileForward, false},
+                                           Going{"shift, replaced", &CFlipDlg::ShiftFileBackward, true},
+                                           Going{"rotate forward, deleted", &CFlipDlg::RotateFileForward, false},
+                                           Going{"rotate forward, replaced", &CFlipDlg::RotateFileForward, true},
+                                           Going{"rotate backward, deleted", &CFlipDlg::RotateFileBackward, false},
+                                           Going{"rotate backward, replaced", &CFlipDlg::RotateFileBackward, true}),
+                         RowName());
+
 class FaultRunTest : public RunTest {
 protected:
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
     void runFolder(const std::string& folder, FlipMode mode, const char* rounds, int button)
     {
         setTargets({folder}, TARGET_FOLDER);
@@ -162,6 +138,7 @@ protected:
         ASSERT_TRUE(run(button));
     }
 };
+
 
 // The disk full part-way through a file, played by a file size limit in a child: that
 // file is left as it was with the room message, and the run goes on with the others.
@@ -264,11 +241,17 @@ TEST_F(FaultRunTest, TwoProgramsAtOnceBothCompleteWithoutCorruption)
 // starts, it is reported as a folder that cannot be read; removed while its parent is
 // still being walked, it is at most reported by the transform. Everything else is
 // flipped, and backward brings it back.
-TEST_F(FaultRunTest, AFolderRemovedDuringTheWalkIsReportedAndTheRestIsFlipped)
+struct Removed {
+    const char* name;
+    bool other;
+};
+using AFolderRemovedDuringTheWalk = RowsOf<FaultRunTest, Removed>;
+
+TEST_P(AFolderRemovedDuringTheWalk, IsReportedAndTheRestIsFlipped)
 {
     std::string work = path("work");
     std::string removed;
-    bool removeOther = false;
+    const bool removeOther = GetParam().other;
     // The walk has entered the first of the two and is about to list it.
     platform::seams().listingFolder = [&](const std::string& folder) {
         if (!removed.empty())
@@ -282,44 +265,49 @@ TEST_F(FaultRunTest, AFolderRemovedDuringTheWalkIsReportedAndTheRestIsFlipped)
         }
     };
 
-    for (bool other : {false, true}) {
-        SCOPED_TRACE(other ? "the next folder" : "the folder whose line was just logged");
-        removeOther = other;
-        removed.clear();
-        boxes.clear();
-        for (const char* sub : {"/sub1", "/sub2"}) {
-            fs::create_directories(work + sub);
-            writeFile(work + sub + "/inside", "inside");
-        }
-        writeFile(work + "/top", "top");
-
-        runFolder(work, FLIP_MODE_DEFAULT, "2", IDC_FORWARD);
-
-        ASSERT_FALSE(removed.empty());
-        std::vector<std::string> texts = boxTexts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), kDone);
-        texts.pop_back();
-        if (other) {
-            EXPECT_TRUE(texts.empty() || texts == std::vector<std::string>{busyMessage(removed)}) << texts.front();
-        } else {
-            EXPECT_EQ(texts, std::vector<std::string>{kCannotEnumerate});
-        }
-        EXPECT_EQ(readFile(work + "/top"), shifted("top", 2));
-        for (const char* sub : {"/sub1", "/sub2"}) {
-            if (work + sub != removed) {
-                EXPECT_EQ(readFile(work + sub + "/inside"), shifted("inside", 2));
-            }
-        }
-        EXPECT_FALSE(exists(removed));
+    for (const char* sub : {"/sub1", "/sub2"}) {
+        fs::create_directories(work + sub);
+        writeFile(work + sub + "/inside", "inside");
     }
+    writeFile(work + "/top", "top");
+
+    runFolder(work, FLIP_MODE_DEFAULT, "2", IDC_FORWARD);
+
+    ASSERT_FALSE(removed.empty());
+    std::vector<std::string> texts = boxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), kDone);
+    texts.pop_back();
+    if (removeOther) {
+        EXPECT_TRUE(texts.empty() || texts == std::vector<std::string>{skippedMessage(removed)}) << texts.front();
+    } else {
+        EXPECT_EQ(texts, std::vector<std::string>{kCannotEnumerate});
+    }
+    EXPECT_EQ(readFile(work + "/top"), shifted("top", 2));
+    for (const char* sub : {"/sub1", "/sub2"}) {
+        if (work + sub != removed) {
+            EXPECT_EQ(readFile(work + sub + "/inside"), shifted("inside", 2));
+        }
+    }
+    EXPECT_FALSE(exists(removed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, AFolderRemovedDuringTheWalk,
+                         ::testing::Values(Removed{"the folder whose line was just logged", false}, Removed{"the next folder", true}),
+                         RowName());
 
 // Unreadable files and folders among readable ones, in both modes: the readable ones
 // are flipped and come back, the others keep their content and get their messages.
 // What the user cannot read is another user's: a file of one's own without read
 // permission has its attributes cleared like a read-only one and is flipped.
-TEST_F(FaultRunTest, UnreadableFilesAndFoldersAreReportedAndTheOthersFlipped)
+struct Unreadable {
+    const char* name;
+    FlipMode mode;
+    const char* rounds;
+};
+using UnreadableFilesAndFolders = RowsOf<FaultRunTest, Unreadable>;
+
+TEST_P(UnreadableFilesAndFolders, AreReportedAndTheOthersFlipped)
 {
     if (geteuid() == 0 || ::access("/etc/shadow", R_OK) == 0 || ::access("/root", X_OK) == 0)
         GTEST_SKIP() << "needs a file and a folder this user cannot read";
@@ -342,50 +330,41 @@ TEST_F(FaultRunTest, UnreadableFilesAndFoldersAreReportedAndTheOthersFlipped)
     ASSERT_EQ(chmod((work + "/closed").c_str(), 0), 0);
     ASSERT_EQ(chmod((work + "/listless").c_str(), 0100), 0);
 
-    struct Row {
-        const char* name;
-        FlipMode mode;
-        const char* rounds;
-        std::string flippedA, flippedC, flippedOwn;
-        std::vector<std::string> messages;
-    } rows[] = {
-        {"default", FLIP_MODE_DEFAULT, "7", shifted(a, 7), shifted(c, 7), shifted(own, 7),
-         {busyMessage(work + "/secret"), busyMessage(work + "/foreign"), busyMessage(work + "/closed"), kCannotEnumerate}},
-        {"enhanced", FLIP_MODE_ENHANCED, "5000", rotated(a, 5000), rotated(c, 5000), rotated(own, 5000),
-         {tooShortMessage(work + "/secret"), tooShortMessage(work + "/foreign"), tooShortMessage(work + "/closed"),
-          kCannotEnumerate}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        boxes.clear();
-        runFolder(work, row.mode, row.rounds, IDC_FORWARD);
-        std::vector<std::string> texts = boxTexts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), kDone);
-        texts.pop_back();
-        EXPECT_EQ(sorted(texts), sorted(row.messages));
-        EXPECT_TRUE(readFile(work + "/a") == row.flippedA);
-        EXPECT_TRUE(readFile(work + "/sub/c") == row.flippedC);
-        ASSERT_EQ(chmod((work + "/own").c_str(), 0600), 0);
-        EXPECT_TRUE(readFile(work + "/own") == row.flippedOwn);
-        ASSERT_EQ(chmod((work + "/own").c_str(), 0), 0);
+    const Unreadable& row = GetParam();
+    const bool shift = row.mode == FLIP_MODE_DEFAULT;
+    const int rounds = std::atoi(row.rounds);
+    auto flipped = [&](const std::string& bytes) { return shift ? shifted(bytes, rounds) : rotated(bytes, rounds); };
+    auto refused = [&](const std::string& path) { return shift ? skippedMessage(path) : tooShortMessage(path); };
+    const std::vector<std::string> messages = {refused(work + "/secret"), refused(work + "/foreign"), refused(work + "/closed"),
+                                               kCannotEnumerate};
 
-        boxes.clear();
-        if (row.mode == FLIP_MODE_DEFAULT) {
-            runFolder(work, row.mode, row.rounds, IDC_BACKWARD);
-        } else {
-            // Backward rotation ends the program on a file it cannot read, so the
-            // readable ones are restored as files.
-            setTargets({work + "/a", work + "/sub/c", work + "/own"}, TARGET_FILES);
-            setRounds(row.rounds);
-            ASSERT_TRUE(run(IDC_BACKWARD));
-        }
-        EXPECT_TRUE(readFile(work + "/a") == a);
-        EXPECT_TRUE(readFile(work + "/sub/c") == c);
-        struct stat st;
-        ASSERT_EQ(stat((work + "/own").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0u) << "its mode back";
+    runFolder(work, row.mode, row.rounds, IDC_FORWARD);
+    std::vector<std::string> texts = boxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), kDone);
+    texts.pop_back();
+    EXPECT_EQ(sorted(texts), sorted(messages));
+    EXPECT_TRUE(readFile(work + "/a") == flipped(a));
+    EXPECT_TRUE(readFile(work + "/sub/c") == flipped(c));
+    ASSERT_EQ(chmod((work + "/own").c_str(), 0600), 0);
+    EXPECT_TRUE(readFile(work + "/own") == flipped(own));
+    ASSERT_EQ(chmod((work + "/own").c_str(), 0), 0);
+
+    boxes.clear();
+    if (row.mode == FLIP_MODE_DEFAULT) {
+        runFolder(work, row.mode, row.rounds, IDC_BACKWARD);
+    } else {
+        // Backward rotation ends the program on a file it cannot read, so the
+        // readable ones are restored as files.
+        setTargets({work + "/a", work + "/sub/c", work + "/own"}, TARGET_FILES);
+        setRounds(row.rounds);
+        ASSERT_TRUE(run(IDC_BACKWARD));
     }
+    EXPECT_TRUE(readFile(work + "/a") == a);
+    EXPECT_TRUE(readFile(work + "/sub/c") == c);
+    struct stat st;
+    ASSERT_EQ(stat((work + "/own").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u) << "its mode back";
     struct stat shadowAfter;
     ASSERT_EQ(stat("/etc/shadow", &shadowAfter), 0);
     EXPECT_EQ(shadowAfter.st_mtime, shadowBefore.st_mtime);
@@ -396,3 +375,7 @@ TEST_F(FaultRunTest, UnreadableFilesAndFoldersAreReportedAndTheOthersFlipped)
     EXPECT_EQ(readFile(work + "/closed/x"), "x");
     EXPECT_EQ(readFile(work + "/listless/y"), "y");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadableFilesAndFolders,
+                         ::testing::Values(Unreadable{"default", FLIP_MODE_DEFAULT, "7"}, Unreadable{"enhanced", FLIP_MODE_ENHANCED, "5000"}),
+                         RowName());

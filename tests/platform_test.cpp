@@ -8,15 +8,19 @@
 #include "platform/WindowRecord.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/ViewRegistry.h"
+#include "res/resource.h"
+#include "ui/AboutDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -147,6 +151,24 @@ TEST(AppNameTest, TheExtensionStartsAtTheLastDotOfTheFileName)
         EXPECT_EQ(platform::programNameOf(row.path), row.name) << row.path;
 }
 
+namespace {
+// Calls look with the next modal window the toolkit shows, then closes that window.
+void whenShown(std::function<void(QWidget*)> look)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, look] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        look(shown);
+        shown->reject();
+    });
+    poll->start(1);
+}
+} // namespace
+
 // The toolkit's own box and choosers, with its Chinese translation and without it.
 // Each test looks at the window the toolkit shows and closes it as a person would.
 class RealDialogTest : public FlipTest, public ::testing::WithParamInterface<bool> {
@@ -167,22 +189,6 @@ protected:
     }
 
     static QString translations() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
-
-    // Calls look with the next modal window the toolkit shows, then closes that window.
-    static void whenShown(std::function<void(QWidget*)> look)
-    {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, look] {
-            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!shown)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            look(shown);
-            shown->reject();
-        });
-        poll->start(1);
-    }
 };
 
 TEST_P(RealDialogTest, TheBoxShowsItsTextAsItIsWithOneChineseButtonWithoutIcon)
@@ -235,6 +241,55 @@ TEST_P(RealDialogTest, TheChoosersOfFilesAndFoldersSpeakChinese)
 
 INSTANTIATE_TEST_SUITE_P(TranslationThereOrNot, RealDialogTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Translated" : "Fallback"; });
+
+// The toolkit's style shades a button's face from the button colour (Fusion draws a
+// gradient); every dialog of the program and every message box shows it flat instead.
+TEST_F(LayerTest, PushButtonsHaveAFlatFaceInTheDialogColourAndBlackText)
+{
+    const QColor dialogColour(225, 224, 252);
+    auto look = [&](const char* where, QWidget* button) {
+        SCOPED_TRACE(where);
+        ASSERT_NE(button, nullptr);
+        QImage face = button->grab().toImage();
+        ASSERT_GT(face.width(), 8);
+        ASSERT_GT(face.height(), 8);
+        // A ring just inside the edge, clear of the caption.
+        int off = 0;
+        for (int x = 2; x < face.width() - 2; ++x)
+            for (int y : {2, face.height() - 3})
+                off += face.pixelColor(x, y) != dialogColour;
+        for (int y = 2; y < face.height() - 2; ++y)
+            for (int x : {2, face.width() - 3})
+                off += face.pixelColor(x, y) != dialogColour;
+        EXPECT_EQ(off, 0) << "pixels of the face in another colour";
+        int darkest = 255;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                darkest = std::min(darkest, qGray(face.pixel(x, y)));
+        EXPECT_LT(darkest, 80) << "the caption is black, its edges smoothed";
+    };
+    auto control = [](HWND dialog, int id) {
+        return platform::qt::ViewRegistry::widgetFor(platform::record(::GetDlgItem(dialog, id)));
+    };
+
+    look("main dialog", control(dialog().m_hWnd, IDC_ABOUT));
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUT));
+    look("About", control(about.m_hWnd, IDOK));
+    about.DestroyWindow();
+
+    platform::qt::installRealSeams();
+    bool seen = false;
+    whenShown([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        ASSERT_EQ(box->buttons().size(), 1);
+        look("message box", box->buttons()[0]);
+    });
+    AfxMessageBox("你没有选择文件", MB_OK);
+    EXPECT_TRUE(seen);
+}
 
 TEST_F(LayerTest, AnEditBoxsMenuSpeaksChinese)
 {

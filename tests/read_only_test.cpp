@@ -1,6 +1,7 @@
 // Another owner's read-only file in the default mode: the user cannot make it writable,
 // so it is refused as one that cannot be opened for the work, before a byte of it is
 // read or counted, and the temp file keeps what it held.
+#include "Expected.h"
 #include "ForeignFiles.h"
 #include "TransformTest.h"
 
@@ -26,7 +27,7 @@ TEST_F(TransformTest, AnotherOwnersReadOnlyFileIsRefusedBeforeItIsRead)
 
     ASSERT_EQ(boxes.size(), 2u);
     for (const RecordedBox& box : boxes)
-        EXPECT_EQ(box.text, "处理" + file + "文件出错,跳过\n请关闭其它打开此文件的程序");
+        EXPECT_EQ(box.text, skippedMessage(file));
     EXPECT_TRUE(counts.empty()) << "nothing was counted";
     EXPECT_EQ(readFile(tempFilePath()), "an earlier result");
     EXPECT_EQ(readFile(file), before);

@@ -3,6 +3,8 @@
 // temp file, and a temp file that does not match its record. Then real kills: one
 // during the copy back, and fifty at random moments of whole folder runs.
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "RunTest.h"
 #include "TransformTest.h"
 
@@ -24,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string shifted(std::string bytes, int shift)
-{
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
-    return bytes;
-}
 
 uint64_t checksumOf(const std::string& bytes) { return Checksum::Of(bytes.data(), bytes.size()); }
 
@@ -92,15 +87,8 @@ protected:
         }
         return stems;
     }
-
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
 };
+
 
 TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
 {
@@ -146,27 +134,33 @@ TEST_F(RecoveryTest, TheRecordKeepsAnyPathAndRefusesWhatIsNotWhole)
     EXPECT_FALSE(ReadRecord(recordPath()).has_value());
 }
 
-TEST_F(RecoveryTest, TheNextStartFinishesTheCopyAndGivesTheAttributesBack)
+struct TargetName {
+    const char* name;
+    std::string file;
+};
+using TheNextStart = RowsOf<RecoveryTest, TargetName>;
+
+TEST_P(TheNextStart, FinishesTheCopyAndGivesTheAttributesBack)
 {
     const std::string oldContent = randomBytes(3 << 20, 1);
     const std::string newContent = shifted(oldContent, 5);
-    const std::string names[] = {"plain.bin", "line\nbreak", std::string("bytes\xff\xc3(")};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        std::string target = path(name);
-        leaveInterruptedCopy(target, oldContent, newContent, 0444);
-        boxes.clear();
+    std::string target = path(GetParam().file);
+    leaveInterruptedCopy(target, oldContent, newContent, 0444);
 
-        std::vector<std::string> lines = startAgain();
+    std::vector<std::string> lines = startAgain();
 
-        EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
-        EXPECT_TRUE(boxes.empty());
-        EXPECT_TRUE(readFile(target) == newContent);
-        EXPECT_EQ(modeOf(target), 0444u);
-        EXPECT_FALSE(pending());
-        EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
-    }
+    EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(readFile(target) == newContent);
+    EXPECT_EQ(modeOf(target), 0444u);
+    EXPECT_FALSE(pending());
+    EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "the temp file stays, as after any transform";
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, TheNextStart,
+                         ::testing::Values(TargetName{"a plain name", "plain.bin"}, TargetName{"a line break", "line\nbreak"},
+                                           TargetName{"bytes that are not UTF-8", std::string("bytes\xff\xc3(")}),
+                         RowName());
 
 // A record while another flip holds the temp file is that flip's copy in progress: the
 // start leaves it to that flip instead of waiting, maybe for a whole run, with no window.
@@ -195,70 +189,104 @@ TEST_F(RecoveryTest, AStartWhileAnotherFlipHoldsTheTempFileDoesNotWaitForIt)
 // The temp file not what its record says, or the path now naming another file or none:
 // nothing is written over, recreated or removed. The pair is kept aside under names of
 // its own, said once, and every later flip uses a new temp file.
-TEST_F(RecoveryTest, ACopyThatCannotBeFinishedIsKeptAsideAndFlipGoesOn)
+enum class Spoiled { TempOneByte, TempShorter, TempGone, TargetReplaced, TargetGrown, TargetDeleted, TargetALink };
+struct Mismatch {
+    const char* name;
+    Spoiled spoiled;
+};
+using ATempFileOrTargetThatDoesNotMatch = RowsOf<RecoveryTest, Mismatch>;
+
+TEST_P(ATempFileOrTargetThatDoesNotMatch, IsKeptAsideAndNamedAndFlipGoesOn)
 {
     const std::string oldContent = randomBytes(100000, 2);
     const std::string newContent = shifted(oldContent, 3);
     std::string target = path("target");
-    auto replaceTarget = [&](const std::string& content) {
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    switch (GetParam().spoiled) {
+    case Spoiled::TempOneByte:
+        writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1));
+        break;
+    case Spoiled::TempShorter:
+        writeFile(tempFilePath(), newContent.substr(1));
+        break;
+    case Spoiled::TempGone:
+        ::unlink(tempFilePath().c_str());
+        break;
+    case Spoiled::TargetReplaced:
         ::unlink(target.c_str());
-        writeFile(target, content);
-    };
-    struct Row {
-        const char* name;
-        std::function<void()> spoil;
-    } rows[] = {
-        {"one byte changed", [&] { writeFile(tempFilePath(), shifted(newContent.substr(0, 1), 1) + newContent.substr(1)); }},
-        {"shorter", [&] { writeFile(tempFilePath(), newContent.substr(1)); }},
-        {"gone", [&] { ::unlink(tempFilePath().c_str()); }},
-        {"the target replaced by a new file", [&] { replaceTarget(oldContent); }},
-        {"the target grown", [&] { writeFile(target, readFile(target) + "more"); }},
-        {"the target deleted", [&] { ::unlink(target.c_str()); }},
-        {"the target replaced by a link", [&] {
-             std::string elsewhere = makeFile("elsewhere", oldContent);
-             ::unlink(target.c_str());
-             ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
-         }},
-    };
-    std::vector<std::string> keptBefore;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        leaveInterruptedCopy(target, oldContent, newContent, 0644);
-        row.spoil();
-        const std::string temp = exists(tempFilePath()) ? readFile(tempFilePath()) : "";
-        const std::string record = readFile(recordPath()), half = readFile(target);
-        boxes.clear();
-
-        std::vector<std::string> lines = startAgain();
-
-        EXPECT_TRUE(lines.empty());
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
-        EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
-        std::vector<std::string> kept = keptPairs();
-        ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "an earlier pair is never written over";
-        std::string stem;
-        for (const std::string& each : kept)
-            if (std::find(keptBefore.begin(), keptBefore.end(), each) == keptBefore.end())
-                stem = each;
-        EXPECT_NE(boxes[0].text.find(stem + ".dat"), std::string::npos) << boxes[0].text;
-        EXPECT_TRUE(readFile(stem + ".dat") == temp);
-        EXPECT_TRUE(readFile(stem + ".rec") == record);
-        EXPECT_TRUE(readFile(target) == half);
-        EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
-        EXPECT_FALSE(pending());
-
-        // Later flips use a new temp file, with no further word about the pair.
-        std::string other = makeFile("other", "other");
-        boxes.clear();
-        dialog().ShiftFileForward(other.c_str(), 1);
-        EXPECT_EQ(readFile(other), "puifs");
-        EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(startAgain(), std::vector<std::string>{});
-        EXPECT_TRUE(readFile(stem + ".dat") == temp) << "a pair kept aside is never touched again";
-        EXPECT_TRUE(readFile(stem + ".rec") == record);
-        keptBefore = kept;
+        writeFile(target, oldContent);
+        break;
+    case Spoiled::TargetGrown:
+        writeFile(target, readFile(target) + "more");
+        break;
+    case Spoiled::TargetDeleted:
+        ::unlink(target.c_str());
+        break;
+    case Spoiled::TargetALink: {
+        std::string elsewhere = makeFile("elsewhere", oldContent);
+        ::unlink(target.c_str());
+        ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
+        break;
     }
+    }
+    const std::string temp = exists(tempFilePath()) ? readFile(tempFilePath()) : "";
+    const std::string record = readFile(recordPath()), half = readFile(target);
+
+    std::vector<std::string> lines = startAgain();
+
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
+    EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+    std::vector<std::string> kept = keptPairs();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(kept[0] + ".dat"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(readFile(kept[0] + ".dat") == temp);
+    EXPECT_TRUE(readFile(kept[0] + ".rec") == record);
+    EXPECT_TRUE(readFile(target) == half);
+    EXPECT_EQ(::access(target.c_str(), F_OK) == 0, !half.empty()) << "a deleted file is not made again";
+    EXPECT_FALSE(pending());
+
+    // Later flips use a new temp file, with no further word about the pair.
+    std::string other = makeFile("other", "other");
+    boxes.clear();
+    dialog().ShiftFileForward(other.c_str(), 1);
+    EXPECT_EQ(readFile(other), "puifs");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(startAgain(), std::vector<std::string>{});
+    EXPECT_EQ(keptPairs(), kept);
+    EXPECT_TRUE(readFile(kept[0] + ".dat") == temp) << "a pair kept aside is never touched again";
+    EXPECT_TRUE(readFile(kept[0] + ".rec") == record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, ATempFileOrTargetThatDoesNotMatch,
+                         ::testing::Values(Mismatch{"one byte changed", Spoiled::TempOneByte}, Mismatch{"shorter", Spoiled::TempShorter},
+                                           Mismatch{"gone", Spoiled::TempGone},
+                                           Mismatch{"the target replaced by a new file", Spoiled::TargetReplaced},
+                                           Mismatch{"the target grown", Spoiled::TargetGrown},
+                                           Mismatch{"the target deleted", Spoiled::TargetDeleted},
+                                           Mismatch{"the target replaced by a link", Spoiled::TargetALink}),
+                         RowName());
+
+// A second copy that cannot be finished, within the same second, gets names of its own.
+TEST_F(RecoveryTest, ASecondPairKeptAsideNeverOverwritesTheFirst)
+{
+    const std::string oldContent = randomBytes(3000, 8);
+    std::vector<std::string> records;
+    for (int round = 0; round < 2; ++round) {
+        std::string target = path("target" + std::to_string(round));
+        leaveInterruptedCopy(target, oldContent, shifted(oldContent, 1 + round), 0644);
+        records.push_back(readFile(recordPath()));
+        writeFile(target, "edited since");
+        startAgain();
+    }
+    std::vector<std::string> kept = keptPairs();
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::string> keptRecords{readFile(kept[0] + ".rec"), readFile(kept[1] + ".rec")};
+    std::sort(keptRecords.begin(), keptRecords.end());
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(keptRecords, records);
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 // A running flip that finds another program's record it cannot finish keeps that pair

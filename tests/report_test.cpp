@@ -1,4 +1,6 @@
+#include "Expected.h"
 #include "FlipTest.h"
+#include "Rows.h"
 
 #include "platform/Seams.h"
 #include "res/resource.h"
@@ -6,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,6 +73,7 @@ private:
     std::optional<std::string> m_previousTz;
 };
 
+
 TEST_F(ReportTest, WorkedExampleCreatesTheFileByteForByte)
 {
     ASSERT_FALSE(fs::exists(reportPath()));
@@ -93,27 +97,30 @@ TEST_F(ReportTest, EveryPressAppendsOneBlockAfterTheLastByte)
     EXPECT_EQ(boxes[1].text, kSuccess);
 }
 
-TEST_F(ReportTest, PathsReachTheFileUnchangedAlsoOutsideGbk)
+struct ReportedPath {
+    const char* name;
+    std::string path;
+    std::string bytes;
+};
+using PathsReachTheFileUnchanged = RowsOf<ReportTest, ReportedPath>;
+
+TEST_P(PathsReachTheFileUnchanged, AlsoOutsideGbk)
 {
-    struct Row {
-        const char* name;
-        std::string path;
-        std::string bytes;
-    } rows[] = {
-        {"percent signs", "/tmp/100%s%d%n.txt", "/tmp/100%s%d%n.txt"},
-        {"a character outside GBK", "/tmp/\xF0\x9F\x98\x80.txt", "/tmp/\x94\x39\xFC\x36.txt"},
-        {"bytes that are not UTF-8", "/tmp/\xB0\xA1\xFF", "/tmp/\xB0\xA1\xFF"},
-        {"a character outside the BMP next to GBK text", "/tmp/目录\xF0\x9F\x98\x80", "/tmp/\xC4\xBF\xC2\xBC\x94\x39\xFC\x36"},
-        {"the euro sign, one byte in GBK", "/tmp/价\xE2\x82\xAC" "5.txt", "/tmp/\xBC\xDB\x80" "5.txt"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fs::remove(reportPath());
-        dialog().m_reportText = "\n以内置默认方式" + row.path + "被前翻了5圈";
-        press();
-        EXPECT_EQ(report(), block("\r\n" + kForwardDefaultGbk + row.bytes + kFlippedFiveGbk));
-    }
+    const ReportedPath& row = GetParam();
+    dialog().m_reportText = "\n以内置默认方式" + row.path + "被前翻了5圈";
+    press();
+    EXPECT_EQ(report(), block("\r\n" + kForwardDefaultGbk + row.bytes + kFlippedFiveGbk));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, PathsReachTheFileUnchanged,
+    ::testing::Values(ReportedPath{"percent signs", "/tmp/100%s%d%n.txt", "/tmp/100%s%d%n.txt"},
+                      ReportedPath{"a character outside GBK", "/tmp/\xF0\x9F\x98\x80.txt", "/tmp/\x94\x39\xFC\x36.txt"},
+                      ReportedPath{"bytes that are not UTF-8", "/tmp/\xB0\xA1\xFF", "/tmp/\xB0\xA1\xFF"},
+                      ReportedPath{"a character outside the BMP next to GBK text", "/tmp/目录\xF0\x9F\x98\x80",
+                                   "/tmp/\xC4\xBF\xC2\xBC\x94\x39\xFC\x36"},
+                      ReportedPath{"the euro sign, one byte in GBK", "/tmp/价\xE2\x82\xAC" "5.txt", "/tmp/\xBC\xDB\x80" "5.txt"}),
+    RowName());
 
 TEST_F(ReportTest, PressFromAnotherDirectoryWritesIntoTheStartDirectoryAndStaysThere)
 {
@@ -128,8 +135,18 @@ TEST_F(ReportTest, PressFromAnotherDirectoryWritesIntoTheStartDirectoryAndStaysT
 
 // Whatever stops a press, the text stays for the next one, and the file keeps exactly
 // what it held.
-TEST_F(ReportTest, AFailedPressKeepsTheTextAndTheFile)
+enum class Breakage { StartDirMoved, ReadOnlyReport, ReadOnlyStartDir, FullDisk, LimitInTheBlock, LimitInANewFile };
+struct FailedPress {
+    const char* name;
+    std::string before; // the file's content, or "-" when there is none
+    Breakage breakage;
+    const char* message;
+};
+using AFailedPress = RowsOf<ReportTest, FailedPress>;
+
+TEST_P(AFailedPress, KeepsTheTextAndTheFile)
 {
+    const FailedPress& row = GetParam();
     const std::string moved = m_startDir + "-moved";
     rlimit previousLimit{};
     getrlimit(RLIMIT_FSIZE, &previousLimit);
@@ -138,53 +155,62 @@ TEST_F(ReportTest, AFailedPressKeepsTheTextAndTheFile)
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     };
-    struct Row {
-        const char* name;
-        std::string before; // the file's content, or "-" when there is none
-        std::function<void()> breakIt;
-        std::function<void()> mendIt;
-        const char* message;
-    } rows[] = {
-        {"the start directory was moved", "-", [&] { fs::rename(m_startDir, moved); },
-         [&] { fs::rename(moved, m_startDir); }, "创建报告失败,不知道你搞了什么"},
-        {"a read-only report file", "old", [&] { fs::permissions(reportPath(), fs::perms::owner_read); },
-         [&] { fs::permissions(reportPath(), fs::perms::owner_read | fs::perms::owner_write); }, "无法创建文件"},
-        {"a read-only start directory", "-", [&] { fs::permissions(m_startDir, fs::perms::owner_read | fs::perms::owner_exec); },
-         [&] { fs::permissions(m_startDir, fs::perms::owner_all); }, "无法创建文件"},
-        {"a full disk", "-", [&] { fs::create_symlink("/dev/full", reportPath()); },
-         [&] { fs::remove(reportPath()); }, "无法创建文件"},
-        // The limit fails the write; it must not end the program.
-        {"a file size limit reached in the middle of the block", "old", [&] { limitFileSize(10); },
-         [&] { setrlimit(RLIMIT_FSIZE, &previousLimit); }, "无法创建文件"},
-        {"a file size limit reached in a file made by the press", "-", [&] { limitFileSize(1); },
-         [&] { setrlimit(RLIMIT_FSIZE, &previousLimit); }, "无法创建文件"},
-    };
+    std::function<void()> breakIt, mendIt;
+    switch (row.breakage) {
+    case Breakage::StartDirMoved:
+        breakIt = [&] { fs::rename(m_startDir, moved); };
+        mendIt = [&] { fs::rename(moved, m_startDir); };
+        break;
+    case Breakage::ReadOnlyReport:
+        breakIt = [&] { fs::permissions(reportPath(), fs::perms::owner_read); };
+        mendIt = [&] { fs::permissions(reportPath(), fs::perms::owner_read | fs::perms::owner_write); };
+        break;
+    case Breakage::ReadOnlyStartDir:
+        breakIt = [&] { fs::permissions(m_startDir, fs::perms::owner_read | fs::perms::owner_exec); };
+        mendIt = [&] { fs::permissions(m_startDir, fs::perms::owner_all); };
+        break;
+    case Breakage::FullDisk:
+        breakIt = [&] { fs::create_symlink("/dev/full", reportPath()); };
+        mendIt = [&] { fs::remove(reportPath()); };
+        break;
+    // The limit fails the write; it must not end the program.
+    case Breakage::LimitInTheBlock:
+    case Breakage::LimitInANewFile:
+        breakIt = [&] { limitFileSize(row.breakage == Breakage::LimitInTheBlock ? 10 : 1); };
+        mendIt = [&] { setrlimit(RLIMIT_FSIZE, &previousLimit); };
+        break;
+    }
     const std::string text = "\n以内置默认方式/tmp/a被前翻了5圈";
     const std::string bytes = block("\r\n" + kForwardDefaultGbk + "/tmp/a" + kFlippedFiveGbk);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fs::remove(reportPath());
-        boxes.clear();
-        if (row.before != "-")
-            writeFile(reportPath(), row.before);
-        const std::string before = row.before == "-" ? "" : row.before;
-        dialog().m_reportText = text;
+    if (row.before != "-")
+        writeFile(reportPath(), row.before);
+    const std::string before = row.before == "-" ? "" : row.before;
+    dialog().m_reportText = text;
 
-        row.breakIt();
-        press();
-        row.mendIt();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, row.message);
-        EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
-        EXPECT_EQ(dialog().m_reportText.str(), text);
-        EXPECT_EQ(report(), before);
-        if (row.before == "-") {
-            EXPECT_FALSE(fs::exists(fs::symlink_status(reportPath()))) << "no file is left where there was none";
-        }
-
-        press();
-        EXPECT_EQ(report(), before + bytes);
-        EXPECT_TRUE(dialog().m_reportText.IsEmpty());
-        EXPECT_EQ(boxes.back().text, kSuccess);
+    breakIt();
+    press();
+    mendIt();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, row.message);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(dialog().m_reportText.str(), text);
+    EXPECT_EQ(report(), before);
+    if (row.before == "-") {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(reportPath()))) << "no file is left where there was none";
     }
+
+    press();
+    EXPECT_EQ(report(), before + bytes);
+    EXPECT_TRUE(dialog().m_reportText.IsEmpty());
+    EXPECT_EQ(boxes.back().text, kSuccess);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, AFailedPress,
+    ::testing::Values(FailedPress{"the start directory was moved", "-", Breakage::StartDirMoved, "创建报告失败,不知道你搞了什么"},
+                      FailedPress{"a read-only report file", "old", Breakage::ReadOnlyReport, "无法创建文件"},
+                      FailedPress{"a read-only start directory", "-", Breakage::ReadOnlyStartDir, "无法创建文件"},
+                      FailedPress{"a full disk", "-", Breakage::FullDisk, "无法创建文件"},
+                      FailedPress{"a file size limit reached in the middle of the block", "old", Breakage::LimitInTheBlock, "无法创建文件"},
+                      FailedPress{"a file size limit reached in a file made by the press", "-", Breakage::LimitInANewFile, "无法创建文件"}),
+    RowName());

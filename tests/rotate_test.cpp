@@ -1,4 +1,6 @@
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "TransformTest.h"
 
 #include "engine/RemainingCounter.h"
@@ -16,7 +18,6 @@ namespace {
 const std::string kStartLine = "开始工作,正在处理,假如文件较大,请一定一定耐心,不可乱动";
 const std::string kAllWellLine = "目前为止一切正常,请耐心等待";
 const std::string kTooShort = "文件长度小于你所输入圈数,不处理";
-const std::string kNoRoom = "磁盘空间不足或者你没有管理员权限";
 const std::string kReadFailedEnding = "读文件出现了我意想不到的错误\n程序即将安全结束\n已处理过文件可以逆向翻进行恢复";
 const std::string kForwardTempEnding = "磁盘空间不足或者你没有管理员权限\n已处理过文件可以逆向翻进行恢复";
 const std::string kBackwardTempEnding = "磁盘空间不足或者你没有管理员权限\n程序即将安全结束\n已处理过文件可以逆向翻进行恢复";
@@ -48,13 +49,6 @@ protected:
         else
             dialog().RotateFileBackward(file.c_str(), rounds);
     }
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
     // Runs this test's child scenario and checks that it ended with status 0 after
     // showing exactly this message, quietly.
     void expectEnding(const std::vector<std::pair<std::string, std::string>>& environment, const std::string& message)
@@ -69,6 +63,7 @@ protected:
         EXPECT_EQ(child.errors, "");
     }
 };
+
 
 TEST_F(RotateTest, TheWorkedExampleGoesRoundAndBackWithItsCounts)
 {
@@ -88,108 +83,136 @@ TEST_F(RotateTest, TheWorkedExampleGoesRoundAndBackWithItsCounts)
     EXPECT_EQ(g_remaining, 0);
 }
 
-TEST_F(RotateTest, EdgeRoundsKeepTheContentAndCountOnlyWhatTheCountedCopyCovers)
+const std::string kSeven = "ABCDEFG"; // L = 7
+const std::string kEarlier = "an earlier result";
+
+struct EdgeRound {
+    const char* name;
+    std::string content;
+    int rounds;
+    bool forward;
+    std::vector<std::string> counts;
+    bool refused;
+    std::vector<std::string> lines;
+    std::string temp; // what the temp file holds afterwards
+};
+using EdgeRounds = RowsOf<RotateTest, EdgeRound>;
+
+TEST_P(EdgeRounds, KeepTheContentAndCountOnlyWhatTheCountedCopyCovers)
 {
-    const std::string content = "ABCDEFG"; // L = 7
-    const std::string earlier = "an earlier result";
-    struct Row {
-        const char* name;
-        std::string content;
-        int rounds;
-        bool forward;
-        std::vector<std::string> counts;
-        bool refused;
-        std::vector<std::string> lines;
-        std::string temp; // what the temp file holds afterwards
-    } rows[] = {
-        {"N = L forward", content, 7, true, countdown(6, 0), false, kBothLines, content},
-        {"N = L backward", content, 7, false, {}, false, kBothLines, content},
-        {"N = 0 forward", content, 0, true, {}, false, kBothLines, content},
-        {"N = 0 backward", content, 0, false, countdown(6, 0), false, kBothLines, content},
-        {"N = L + 1 forward", content, 8, true, {}, true, kStartOnly, earlier},
-        {"N = L + 1 backward", content, 8, false, {}, true, kBothLines, content},
-        {"negative forward", content, -2, true, {}, false, kBothLines, content},
-        {"negative backward", content, -2, false, countdown(8, 2), false, kBothLines, content},
-        {"empty, 0 forward", "", 0, true, {}, false, kBothLines, ""},
-        {"empty, 0 backward", "", 0, false, {}, false, kBothLines, ""},
-        {"empty, 1 forward", "", 1, true, {}, true, kStartOnly, earlier},
-        {"empty, 1 backward", "", 1, false, {}, true, kBothLines, ""},
-    };
-    for (const Row& row : rows) {
-        std::string file = makeFile("edge", row.content, 0444);
-        writeTempFile(earlier);
-        counts.clear();
-        boxes.clear();
-        size_t linesBefore = messageLines().size();
-        rotate(file, row.rounds, row.forward);
-        EXPECT_EQ(readFile(file), row.content) << row.name;
-        EXPECT_EQ(modeOf(file), 0444u) << row.name;
-        EXPECT_EQ(counts, row.counts) << row.name;
-        std::vector<std::string> lines = messageLines();
-        lines.resize(lines.size() - linesBefore);
-        EXPECT_EQ(lines, row.lines) << row.name;
-        EXPECT_EQ(boxTexts(), row.refused ? std::vector<std::string>{file + kTooShort} : std::vector<std::string>{})
-            << row.name;
-        EXPECT_EQ(readFile(tempFilePath()), row.temp) << row.name;
-    }
+    const EdgeRound& row = GetParam();
+    std::string file = makeFile("edge", row.content, 0444);
+    writeTempFile(kEarlier);
+    rotate(file, row.rounds, row.forward);
+    EXPECT_EQ(readFile(file), row.content) << row.name;
+    EXPECT_EQ(modeOf(file), 0444u) << row.name;
+    EXPECT_EQ(counts, row.counts) << row.name;
+    EXPECT_EQ(messageLines(), row.lines) << row.name;
+    EXPECT_EQ(boxTexts(), row.refused ? std::vector<std::string>{file + kTooShort} : std::vector<std::string>{})
+        << row.name;
+    EXPECT_EQ(readFile(tempFilePath()), row.temp) << row.name;
 }
 
-TEST_F(RotateTest, ForwardThenBackwardGivesTheFileBackOverManyBlocks)
+INSTANTIATE_TEST_SUITE_P(Rotate, EdgeRounds,
+                         ::testing::Values(EdgeRound{"N = L forward", kSeven, 7, true, countdown(6, 0), false, kBothLines, kSeven},
+                                           EdgeRound{"N = L backward", kSeven, 7, false, {}, false, kBothLines, kSeven},
+                                           EdgeRound{"N = 0 forward", kSeven, 0, true, {}, false, kBothLines, kSeven},
+                                           EdgeRound{"N = 0 backward", kSeven, 0, false, countdown(6, 0), false, kBothLines, kSeven},
+                                           EdgeRound{"N = L + 1 forward", kSeven, 8, true, {}, true, kStartOnly, kEarlier},
+                                           EdgeRound{"N = L + 1 backward", kSeven, 8, false, {}, true, kBothLines, kSeven},
+                                           EdgeRound{"negative forward", kSeven, -2, true, {}, false, kBothLines, kSeven},
+                                           EdgeRound{"negative backward", kSeven, -2, false, countdown(8, 2), false, kBothLines, kSeven},
+                                           EdgeRound{"empty, 0 forward", "", 0, true, {}, false, kBothLines, ""},
+                                           EdgeRound{"empty, 0 backward", "", 0, false, {}, false, kBothLines, ""},
+                                           EdgeRound{"empty, 1 forward", "", 1, true, {}, true, kStartOnly, kEarlier},
+                                           EdgeRound{"empty, 1 backward", "", 1, false, {}, true, kBothLines, ""}),
+                         RowName());
+
+struct Rounds {
+    const char* name;
+    int rounds;
+};
+using ForwardThenBackward = RowsOf<RotateTest, Rounds>;
+
+TEST_P(ForwardThenBackward, GivesTheFileBackOverManyBlocks)
 {
     const int64_t length = (5 << 19) + 11; // two and a half blocks
     const std::string content = randomBytes(length, 11);
-    for (int rounds : {1, 4096, (1 << 20) + 3, int(length) - 1}) {
-        std::string file = makeFile("random.bin", content);
-        RemainingCounter::SetInterval(std::chrono::milliseconds(33));
-        rotate(file, rounds, true);
-        std::string forward = readFile(file);
-        EXPECT_TRUE(forward == content.substr(rounds) + content.substr(0, rounds)) << rounds;
-        rotate(file, rounds, false);
-        EXPECT_TRUE(readFile(file) == content) << rounds;
-        EXPECT_EQ(counts.back(), "0") << rounds;
-    }
+    const int rounds = GetParam().rounds;
+    std::string file = makeFile("random.bin", content);
+    RemainingCounter::SetInterval(std::chrono::milliseconds(33));
+    rotate(file, rounds, true);
+    std::string forward = readFile(file);
+    EXPECT_TRUE(forward == content.substr(rounds) + content.substr(0, rounds)) << rounds;
+    rotate(file, rounds, false);
+    EXPECT_TRUE(readFile(file) == content) << rounds;
+    EXPECT_EQ(counts.back(), "0") << rounds;
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RotateTest, AReadOnlyHiddenFileIsRotatedAndGetsItsExactModeBack)
+INSTANTIATE_TEST_SUITE_P(Rotate, ForwardThenBackward,
+                         ::testing::Values(Rounds{"one", 1}, Rounds{"4096", 4096}, Rounds{"a block and 3", (1 << 20) + 3},
+                                           Rounds{"the length less one", (5 << 19) + 10}),
+                         RowName());
+
+struct Mode {
+    const char* name;
+    mode_t mode;
+};
+using AReadOnlyHiddenFile = RowsOf<RotateTest, Mode>;
+
+TEST_P(AReadOnlyHiddenFile, IsRotatedAndGetsItsExactModeBack)
 {
-    for (mode_t mode : {0444, 0400, 0751}) {
-        std::string file = makeFile(".hidden", "abcdef", mode);
-        rotate(file, 2, true);
-        EXPECT_EQ(readFile(file), "cdefab") << std::oct << mode;
-        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
-        rotate(file, 2, false);
-        EXPECT_EQ(readFile(file), "abcdef") << std::oct << mode;
-        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
-    }
+    const mode_t mode = GetParam().mode;
+    std::string file = makeFile(".hidden", "abcdef", mode);
+    rotate(file, 2, true);
+    EXPECT_EQ(readFile(file), "cdefab") << std::oct << mode;
+    EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
+    rotate(file, 2, false);
+    EXPECT_EQ(readFile(file), "abcdef") << std::oct << mode;
+    EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RotateTest, WhatIsNoPlainFileIsRefusedLikeAShortOneInBothDirections)
+INSTANTIATE_TEST_SUITE_P(Rotate, AReadOnlyHiddenFile, ::testing::Values(Mode{"0444", 0444}, Mode{"0400", 0400}, Mode{"0751", 0751}),
+                         RowName());
+
+// Where the thing to rotate is: a name in the test's folder (made by makeNonPlainFiles),
+// an absolute path, or the temp file.
+struct NoPlainFile {
+    const char* name;
+    const char* where;
+};
+using WhatIsNoPlainFile = RowsOf<RotateTest, NoPlainFile>;
+
+TEST_P(WhatIsNoPlainFile, IsRefusedLikeAShortOneInBothDirections)
 {
     const std::string earlier = "the last result";
     writeTempFile(earlier);
     NonPlainFiles made;
     makeNonPlainFiles(made);
-    const std::string& folder = made.folder;
-    const std::string& fifo = made.fifo;
-    const std::string& socketPath = made.socket;
+    const char* where = GetParam().where;
+    const std::string target = std::string(where) == "temp" ? tempFilePath() : where[0] == '/' ? where : path(where);
 
-    for (const std::string& target : {folder, fifo, socketPath, std::string("/dev/null"), tempFilePath()}) {
-        for (bool forward : {true, false}) {
-            for (int rounds : {0, -3}) {
-                // The temp file is made private whenever a transform opens it.
-                mode_t mode = target == tempFilePath() ? 0600 : modeOf(target);
-                boxes.clear();
-                rotate(target, rounds, forward);
-                EXPECT_EQ(boxTexts(), std::vector<std::string>{target + kTooShort}) << target << forward << rounds;
-                EXPECT_EQ(modeOf(target), mode) << target;
-                EXPECT_EQ(readFile(tempFilePath()), earlier) << target << ": the temp file is not touched";
-            }
+    for (bool forward : {true, false}) {
+        for (int rounds : {0, -3}) {
+            // The temp file is made private whenever a transform opens it.
+            mode_t mode = target == tempFilePath() ? 0600 : modeOf(target);
+            boxes.clear();
+            rotate(target, rounds, forward);
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{target + kTooShort}) << target << forward << rounds;
+            EXPECT_EQ(modeOf(target), mode) << target;
+            EXPECT_EQ(readFile(tempFilePath()), earlier) << target << ": the temp file is not touched";
         }
     }
     EXPECT_TRUE(counts.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rotate, WhatIsNoPlainFile,
+                         ::testing::Values(NoPlainFile{"a folder", "folder"}, NoPlainFile{"a FIFO", "fifo"},
+                                           NoPlainFile{"a socket", "socket"}, NoPlainFile{"a device", "/dev/null"},
+                                           NoPlainFile{"the temp file itself", "temp"}),
+                         RowName());
 
 // Rotation reads only, so such a file gets as far as the copy back, which cannot open
 // it: it is skipped like a file another program holds, and the next file goes on.
@@ -202,7 +225,7 @@ TEST_F(RotateTest, AFileThatCanBeReadButNotReplacedKeepsItsContentAndIsSkipped)
     rotate(target, 1, true);
     EXPECT_EQ(readFile(target), before);
     EXPECT_EQ(readFile(tempFilePath()), before.substr(1) + before.substr(0, 1));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"处理" + target + "文件出错,跳过\n请关闭其它打开此文件的程序"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{skippedMessage(target)});
 
     std::string next = makeFile("next", "ABC");
     boxes.clear();
@@ -213,7 +236,6 @@ TEST_F(RotateTest, AFileThatCanBeReadButNotReplacedKeepsItsContentAndIsSkipped)
 
 TEST_F(RotateTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
 {
-    const std::string busy = "文件出错,跳过\n请关闭其它打开此文件的程序";
     // Forward measures the file before this line and reads it after.
     std::string file = makeFile("changing", "ABCDEFG");
     onLogLine = [&](const std::string& line) {
@@ -222,7 +244,7 @@ TEST_F(RotateTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
     };
     rotate(file, 3, true);
     onLogLine = nullptr;
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"处理" + file + busy});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{skippedMessage(file)});
     EXPECT_EQ(readFile(file), "ABCDEFGHIJ");
 
     // Backward's second pass reads a measured number of bytes; the file grows under it
@@ -242,7 +264,7 @@ TEST_F(RotateTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
     rotate(file, 3, false);
     onCount = nullptr;
     EXPECT_TRUE(grown);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"处理" + file + busy});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{skippedMessage(file)});
     EXPECT_TRUE(readFile(file) == content + "more");
 }
 

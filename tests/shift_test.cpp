@@ -1,4 +1,6 @@
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "TransformTest.h"
 
 #include "engine/RemainingCounter.h"
@@ -16,12 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string kBusy1 = "处理";
-const std::string kBusy2 = "文件出错,跳过\n请关闭其它打开此文件的程序";
-const std::string kNoRoom = "磁盘空间不足或者你没有管理员权限";
-
-std::string busyMessage(const std::string& path) { return kBusy1 + path + kBusy2; }
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -42,62 +38,73 @@ protected:
         else
             dialog().ShiftFileBackward(file.c_str(), rounds);
     }
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
 };
 
-TEST_F(ShiftTest, EveryByteMovesByTheRoundsModulo12KeepingTheLowEightBits)
+
+const std::string kInput = bytes({0x00, 0x41, 0xFE, 0xFF});
+
+struct ByteShift {
+    const char* name;
+    int rounds;
+    bool forward;
+    std::string expected;
+};
+using EveryByteMoves = RowsOf<ShiftTest, ByteShift>;
+
+TEST_P(EveryByteMoves, ByTheRoundsModulo12KeepingTheLowEightBits)
 {
-    const std::string input = bytes({0x00, 0x41, 0xFE, 0xFF});
-    struct Row {
-        const char* name;
-        int rounds;
-        bool forward;
-        std::string expected;
-    } rows[] = {
-        {"5 forward", 5, true, bytes({0x05, 0x46, 0x03, 0x04})},
-        {"5 backward", 5, false, bytes({0xFB, 0x3C, 0xF9, 0xFA})},
-        {"-1 forward lowers by one", -1, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
-        {"13 forward is 1", 13, true, bytes({0x01, 0x42, 0xFF, 0x00})},
-        {"0 changes nothing", 0, true, input},
-        {"12 changes nothing", 12, true, input},
-        {"-13 forward is -1", -13, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
-        {"11 backward is not -1 forward undone", 11, false, bytes({0xF5, 0x36, 0xF3, 0xF4})},
-    };
-    for (const Row& row : rows) {
-        std::string file = makeFile("bytes", input);
-        shift(file, row.rounds, row.forward);
-        EXPECT_EQ(readFile(file), row.expected) << row.name;
-        EXPECT_EQ(readFile(tempFilePath()), row.expected) << row.name << ": the temp file keeps the result";
-        EXPECT_EQ(dialog().m_fileLength, 0) << row.name;
-    }
-    std::string file = makeFile("back", bytes({0x05, 0x46, 0x03, 0x04}));
-    shift(file, 5, false);
-    EXPECT_EQ(readFile(file), input);
+    const ByteShift& row = GetParam();
+    std::string file = makeFile("bytes", kInput);
+    shift(file, row.rounds, row.forward);
+    EXPECT_EQ(readFile(file), row.expected) << row.name;
+    EXPECT_EQ(readFile(tempFilePath()), row.expected) << row.name << ": the temp file keeps the result";
+    EXPECT_EQ(dialog().m_fileLength, 0) << row.name;
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(messageLines().empty()) << "the byte shift logs nothing";
 }
 
-TEST_F(ShiftTest, ForwardThenBackwardGivesTheFileBackOverManyBlocks)
+INSTANTIATE_TEST_SUITE_P(
+    Shift, EveryByteMoves,
+    ::testing::Values(ByteShift{"5 forward", 5, true, bytes({0x05, 0x46, 0x03, 0x04})},
+                      ByteShift{"5 backward", 5, false, bytes({0xFB, 0x3C, 0xF9, 0xFA})},
+                      ByteShift{"minus 1 forward lowers by one", -1, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
+                      ByteShift{"13 forward is 1", 13, true, bytes({0x01, 0x42, 0xFF, 0x00})},
+                      ByteShift{"0 changes nothing", 0, true, kInput}, ByteShift{"12 changes nothing", 12, true, kInput},
+                      ByteShift{"minus 13 forward is minus 1", -13, true, bytes({0xFF, 0x40, 0xFD, 0xFE})},
+                      ByteShift{"11 backward is not minus 1 forward undone", 11, false, bytes({0xF5, 0x36, 0xF3, 0xF4})}),
+    RowName());
+
+TEST_F(ShiftTest, BackwardUndoesForward)
 {
-    const std::string content = randomBytes((3 << 20) + 17, 7);
-    struct Row {
-        int forward, backward;
-    } rows[] = {{5, 5}, {-7, -7}, {13, 1}, {-1, -13}, {1000003, 1000003}};
-    for (const Row& row : rows) {
-        std::string file = makeFile("random.bin", content);
-        shift(file, row.forward, true);
-        EXPECT_NE(readFile(file), content) << row.forward;
-        shift(file, row.backward, false);
-        EXPECT_TRUE(readFile(file) == content) << row.forward << " then " << row.backward;
-    }
+    std::string file = makeFile("back", bytes({0x05, 0x46, 0x03, 0x04}));
+    shift(file, 5, false);
+    EXPECT_EQ(readFile(file), kInput);
     EXPECT_TRUE(boxes.empty());
 }
+
+struct RoundTrip {
+    const char* name;
+    int forward, backward;
+};
+using ForwardThenBackward = RowsOf<ShiftTest, RoundTrip>;
+
+TEST_P(ForwardThenBackward, GivesTheFileBackOverManyBlocks)
+{
+    const RoundTrip& row = GetParam();
+    const std::string content = randomBytes((3 << 20) + 17, 7);
+    std::string file = makeFile("random.bin", content);
+    shift(file, row.forward, true);
+    EXPECT_NE(readFile(file), content) << row.forward;
+    shift(file, row.backward, false);
+    EXPECT_TRUE(readFile(file) == content) << row.forward << " then " << row.backward;
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shift, ForwardThenBackward,
+                         ::testing::Values(RoundTrip{"5 then 5", 5, 5}, RoundTrip{"minus 7 then minus 7", -7, -7},
+                                           RoundTrip{"13 then 1", 13, 1}, RoundTrip{"minus 1 then minus 13", -1, -13},
+                                           RoundTrip{"1000003 then 1000003", 1000003, 1000003}),
+                         RowName());
 
 TEST_F(ShiftTest, AnEmptyFileStaysEmptyAndShowsNoCount)
 {
@@ -145,123 +152,141 @@ TEST_F(ShiftTest, TheCountsAreTheByteByByteCountsEndingAtZero)
     EXPECT_EQ(g_remaining, 0);
 }
 
-TEST_F(ShiftTest, AReadOnlyHiddenFileIsShiftedAndGetsItsExactModeBack)
+struct Mode {
+    const char* name;
+    mode_t mode;
+};
+using AReadOnlyHiddenFile = RowsOf<ShiftTest, Mode>;
+
+TEST_P(AReadOnlyHiddenFile, IsShiftedAndGetsItsExactModeBack)
 {
-    for (mode_t mode : {0444, 0400, 0751, 0604}) {
-        std::string file = makeFile(".hidden", "abc", mode);
-        shift(file, 1, true);
-        EXPECT_EQ(readFile(file), "bcd") << std::oct << mode;
-        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
-    }
+    const mode_t mode = GetParam().mode;
+    std::string file = makeFile(".hidden", "abc", mode);
+    shift(file, 1, true);
+    EXPECT_EQ(readFile(file), "bcd") << std::oct << mode;
+    EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ShiftTest, WhatCannotBeRewrittenInPlaceIsSkippedWithItsPathAndKeepsItsMode)
+INSTANTIATE_TEST_SUITE_P(Shift, AReadOnlyHiddenFile,
+                         ::testing::Values(Mode{"0444", 0444}, Mode{"0400", 0400}, Mode{"0751", 0751}, Mode{"0604", 0604}),
+                         RowName());
+
+// Where the thing to flip is: a name in the test's folder (made by makeNonPlainFiles),
+// an absolute path, or the temp file.
+struct NotRewritable {
+    const char* name;
+    const char* where;
+};
+using WhatCannotBeRewrittenInPlace = RowsOf<ShiftTest, NotRewritable>;
+
+TEST_P(WhatCannotBeRewrittenInPlace, IsSkippedWithItsPathAndKeepsItsMode)
 {
+    const NotRewritable& row = GetParam();
     const std::string earlier = "the last result";
     writeTempFile(earlier);
-
     NonPlainFiles made;
     makeNonPlainFiles(made);
-    const std::string& folder = made.folder;
-    const std::string& fifo = made.fifo;
-    const std::string& socketPath = made.socket;
+    const std::string target = std::string(row.where) == "temp" ? tempFilePath() : row.where[0] == '/' ? row.where : path(row.where);
+    if (target == "/etc/passwd" && access("/etc/passwd", W_OK) == 0)
+        GTEST_SKIP() << "only a reader may run this row: it must never be able to write";
 
-    struct Row {
-        const char* name;
-        std::string target;
-    } rows[] = {
-        {"a folder", folder}, {"a FIFO", fifo}, {"a socket", socketPath}, {"a device", "/dev/null"},
-        {"a file of someone else's, readable only", "/etc/passwd"}, {"the temp file itself", tempFilePath()},
-    };
-    for (const Row& row : rows) {
-        if (row.target == "/etc/passwd" && access("/etc/passwd", W_OK) == 0)
-            continue; // only a reader may run this row: it must never be able to write
-        boxes.clear();
-        mode_t mode = modeOf(row.target);
-        struct stat st;
-        stat(row.target.c_str(), &st);
-        const bool regular = S_ISREG(st.st_mode);
-        std::string before = regular ? readFile(row.target) : "";
-        // The temp file is made private whenever a transform opens it.
-        if (row.target == tempFilePath())
-            mode = 0600;
-        for (bool forward : {true, false}) {
-            shift(row.target, 5, forward);
-            EXPECT_EQ(modeOf(row.target), mode) << row.name;
-        }
-        EXPECT_EQ(boxes.size(), 2u) << row.name;
-        for (const RecordedBox& box : boxes) {
-            EXPECT_EQ(box.text, busyMessage(row.target)) << row.name;
-            EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONEXCLAMATION);
-        }
-        if (regular) {
-            EXPECT_EQ(readFile(row.target), before) << row.name;
-        }
-        if (row.target != tempFilePath()) {
-            EXPECT_EQ(readFile(tempFilePath()), earlier) << row.name << ": the temp file is not touched";
-        }
+    mode_t mode = modeOf(target);
+    struct stat st;
+    stat(target.c_str(), &st);
+    const bool regular = S_ISREG(st.st_mode);
+    std::string before = regular ? readFile(target) : "";
+    // The temp file is made private whenever a transform opens it.
+    if (target == tempFilePath())
+        mode = 0600;
+    for (bool forward : {true, false}) {
+        shift(target, 5, forward);
+        EXPECT_EQ(modeOf(target), mode) << row.name;
+    }
+    EXPECT_EQ(boxes.size(), 2u) << row.name;
+    for (const RecordedBox& box : boxes) {
+        EXPECT_EQ(box.text, skippedMessage(target)) << row.name;
+        EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    }
+    if (regular) {
+        EXPECT_EQ(readFile(target), before) << row.name;
+    }
+    if (target != tempFilePath()) {
+        EXPECT_EQ(readFile(tempFilePath()), earlier) << row.name << ": the temp file is not touched";
     }
     EXPECT_TRUE(counts.empty());
 }
 
-TEST_F(ShiftTest, WithoutAUsableStateDirectoryTheFileIsLeftAsItWas)
+INSTANTIATE_TEST_SUITE_P(Shift, WhatCannotBeRewrittenInPlace,
+                         ::testing::Values(NotRewritable{"a folder", "folder"}, NotRewritable{"a FIFO", "fifo"},
+                                           NotRewritable{"a socket", "socket"}, NotRewritable{"a device", "/dev/null"},
+                                           NotRewritable{"a file of someone else's, readable only", "/etc/passwd"},
+                                           NotRewritable{"the temp file itself", "temp"}),
+                         RowName());
+
+struct UnusableState {
+    const char* name;
+    bool belowAPlainFile; // else there but not writable
+};
+using WithoutAUsableStateDirectory = RowsOf<ShiftTest, UnusableState>;
+
+TEST_P(WithoutAUsableStateDirectory, TheFileIsLeftAsItWas)
 {
-    struct Row {
-        const char* name;
-        std::function<void()> breakIt;
-    } rows[] = {
-        {"the state directory cannot be made",
-         [this] {
-             writeFile(path("plain"), "");
-             setenv("XDG_STATE_HOME", path("plain/state").c_str(), 1);
-         }},
-        {"the state directory cannot be written",
-         [this] {
-             setenv("XDG_STATE_HOME", path("state").c_str(), 1);
-             mkdir(path("state").c_str(), 0755);
-             mkdir(stateDir().c_str(), 0500);
-         }},
-    };
-    for (const Row& row : rows) {
-        row.breakIt();
-        boxes.clear();
-        std::string file = makeFile("kept", "abc", 0444);
-        shift(file, 1, true);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom}) << row.name;
-        EXPECT_EQ(readFile(file), "abc") << row.name;
-        EXPECT_EQ(modeOf(file), 0444u) << row.name;
+    const UnusableState& row = GetParam();
+    if (row.belowAPlainFile) {
+        writeFile(path("plain"), "");
+        setenv("XDG_STATE_HOME", path("plain/state").c_str(), 1);
+    } else {
+        setenv("XDG_STATE_HOME", path("state").c_str(), 1);
+        mkdir(path("state").c_str(), 0755);
+        mkdir(stateDir().c_str(), 0500);
     }
+    std::string file = makeFile("kept", "abc", 0444);
+    shift(file, 1, true);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoRoom}) << row.name;
+    EXPECT_EQ(readFile(file), "abc") << row.name;
+    EXPECT_EQ(modeOf(file), 0444u) << row.name;
 }
 
-TEST_F(ShiftTest, AFileThatChangesWhileItIsReadIsSkippedAndNotOverwritten)
+INSTANTIATE_TEST_SUITE_P(Shift, WithoutAUsableStateDirectory,
+                         ::testing::Values(UnusableState{"the state directory cannot be made", true},
+                                           UnusableState{"the state directory cannot be written", false}),
+                         RowName());
+
+struct Change {
+    const char* name;
+    bool lengthened; // else shortened
+};
+using AFileThatChangesWhileItIsRead = RowsOf<ShiftTest, Change>;
+
+TEST_P(AFileThatChangesWhileItIsRead, IsSkippedAndNotOverwritten)
 {
+    const Change& row = GetParam();
     const std::string content = randomBytes((3 << 20) + 9, 3);
-    struct Row {
-        const char* name;
-        std::function<void(const std::string&)> change;
-        std::string after;
-    } rows[] = {
-        {"shortened", [](const std::string& f) { truncate(f.c_str(), (1 << 20) + 5); }, content.substr(0, (1 << 20) + 5)},
-        {"lengthened", [](const std::string& f) { std::FILE* s = std::fopen(f.c_str(), "ab"); std::fputs("more", s); std::fclose(s); },
-         content + "more"},
+    const std::string after = row.lengthened ? content + "more" : content.substr(0, (1 << 20) + 5);
+    std::string file = makeFile("changing", content);
+    RemainingCounter::Reset(); // so the first block's count comes at once
+    bool changed = false;
+    onCount = [&](const std::string&) {
+        if (!changed) {
+            if (row.lengthened) {
+                std::FILE* s = std::fopen(file.c_str(), "ab");
+                std::fputs("more", s);
+                std::fclose(s);
+            } else {
+                truncate(file.c_str(), (1 << 20) + 5);
+            }
+        }
+        changed = true;
     };
-    for (const Row& row : rows) {
-        std::string file = makeFile("changing", content);
-        boxes.clear();
-        RemainingCounter::Reset(); // so the first block's count comes at once
-        bool changed = false;
-        onCount = [&](const std::string&) {
-            if (!changed)
-                row.change(file);
-            changed = true;
-        };
-        shift(file, 5, true);
-        onCount = nullptr;
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{busyMessage(file)}) << row.name;
-        EXPECT_TRUE(readFile(file) == row.after) << row.name;
-    }
+    shift(file, 5, true);
+    onCount = nullptr;
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{skippedMessage(file)}) << row.name;
+    EXPECT_TRUE(readFile(file) == after) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shift, AFileThatChangesWhileItIsRead,
+                         ::testing::Values(Change{"shortened", false}, Change{"lengthened", true}), RowName());
 
 // Whether another program could take the temp file's lock now (or make the file).
 bool tempFileIsFree(const std::string& tempPath)

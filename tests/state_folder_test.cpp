@@ -1,6 +1,7 @@
 // The state folder and the files in it are trusted only when nobody else can have put
 // them there: another owner's folder or link, a folder in a world-writable one, and a
 // temp file or record that is a second link to another file are never written or read.
+#include "Expected.h"
 #include "ForeignFiles.h"
 #include "TransformTest.h"
 
@@ -16,8 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kNoRoom = "磁盘空间不足或者你没有管理员权限";
 
 std::vector<std::string> entries(const std::string& folder)
 {

@@ -2,6 +2,8 @@
 // own waits for the first and flips its result, and another program's write, append or
 // cut while a flip reads the file is kept, the file skipped.
 #include "ChildRun.h"
+#include "Expected.h"
+#include "Rows.h"
 #include "TransformTest.h"
 
 #include "engine/RemainingCounter.h"
@@ -17,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string busyMessage(const std::string& path) { return "处理" + path + "文件出错,跳过\n请关闭其它打开此文件的程序"; }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -64,10 +64,7 @@ TEST_F(TargetLockTest, TwoFlipsWithStateFoldersOfTheirOwnTakeTurnsOnOneFile)
         EXPECT_EQ(results[i].status, 0) << results[i].errors;
         EXPECT_EQ(childBoxes(path("boxes" + std::to_string(i))), std::vector<std::string>{});
     }
-    std::string twice = content;
-    for (char& c : twice)
-        c = static_cast<char>(c + 14);
-    EXPECT_TRUE(readFile(file) == twice) << "both flips, one after the other";
+    EXPECT_TRUE(readFile(file) == shifted(shifted(content, 7), 7)) << "both flips, one after the other";
 }
 
 // A program that changes the file at a chosen moment: a real process of its own, told
@@ -131,9 +128,7 @@ struct WriterCase {
     bool beforeCopy;   // at the last count, once the whole file is read; else at the first
 };
 
-void PrintTo(const WriterCase& row, std::ostream* out) { *out << row.name; }
-
-class AnotherProgramsChangeTest : public TransformTest, public ::testing::WithParamInterface<WriterCase> {};
+using AnotherProgramsChangeTest = RowsOf<TransformTest, WriterCase>;
 
 TEST_P(AnotherProgramsChangeTest, IsKeptAndTheFileSkipped)
 {
@@ -160,7 +155,7 @@ TEST_P(AnotherProgramsChangeTest, IsKeptAndTheFileSkipped)
 
     ASSERT_TRUE(changed);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, busyMessage(file));
+    EXPECT_EQ(boxes[0].text, skippedMessage(file));
     EXPECT_TRUE(readFile(file) == expected) << "the other program's change stays";
 }
 
@@ -172,4 +167,4 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterCase{"RotateWriteWhileRead", &CFlipDlg::RotateFileBackward, 'w', false},
                       WriterCase{"RotateAppendBeforeTheCopyBack", &CFlipDlg::RotateFileForward, 'a', true},
                       WriterCase{"RotateCutBeforeTheCopyBack", &CFlipDlg::RotateFileBackward, 'c', true}),
-    [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+    RowName());

@@ -1,5 +1,7 @@
 // The folder walks: what they hand to the transforms, what they log, where they leave
 // the current directory, and how they end on unreadable folders and link loops.
+#include "Expected.h"
+#include "Rows.h"
 #include "RunTest.h"
 
 #include "platform/Seams.h"
@@ -14,22 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shifted(std::string bytes, int shift)
-{
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) + shift);
-    return bytes;
-}
-
 std::string currentDirectory()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? buffer : "";
 }
-
-std::string refusedAsFile(const std::string& path) { return "处理" + path + "文件出错,跳过\n请关闭其它打开此文件的程序"; }
-
-const char* const kCannotEnumerate = "打开此目录下的文件时出现了意想不到的错误,不处理";
 
 } // namespace
 
@@ -45,106 +36,99 @@ protected:
         writeFile(work + "/sub/c.txt", "charlie");
     }
 
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
-
     std::string work;
 };
 
-TEST_F(WalkTest, TreeIsWalkedDepthFirstWhileTheOptionIsOneAndFlatOtherwise)
+
+struct Descending {
+    const char* name;
+    int includeSubfolders;
+    bool subfolderProcessed;
+};
+using TreeIsWalked = RowsOf<WalkTest, Descending>;
+
+TEST_P(TreeIsWalked, DepthFirstWhileTheOptionIsOneAndFlatOtherwise)
 {
-    struct Case {
-        const char* name;
-        int includeSubfolders;
-        bool subfolderProcessed;
-    };
-    const Case cases[] = {{"descending", 1, true}, {"not descending", 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        g_targetList.ResetContent();
-        fs::remove_all(path("work"));
-        dialog().m_messageList.ResetContent();
-        makeTree();
-        setIncludeSubfolders(c.includeSubfolders);
+    const Descending& c = GetParam();
+    makeTree();
+    setIncludeSubfolders(c.includeSubfolders);
 
-        dialog().ShiftFolderForward(work.c_str(), 1);
+    dialog().ShiftFolderForward(work.c_str(), 1);
 
-        EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
-        EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
-        EXPECT_EQ(readFile(work + "/sub/c.txt"), c.subfolderProcessed ? shifted("charlie", 1) : "charlie");
-        if (c.subfolderProcessed) {
-            EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            // The subfolder is entered, found not to be walked, and handed on as a file.
-            EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/*.*"}));
-            EXPECT_EQ(boxTexts(), (std::vector<std::string>{refusedAsFile(work + "/sub")}));
-        }
-        EXPECT_EQ(currentDirectory(), work + "/sub");
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+    EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
+    EXPECT_EQ(readFile(work + "/sub/c.txt"), c.subfolderProcessed ? shifted("charlie", 1) : "charlie");
+    if (c.subfolderProcessed) {
+        EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        // The subfolder is entered, found not to be walked, and handed on as a file.
+        EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/*.*"}));
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{skippedMessage(work + "/sub")}));
     }
+    EXPECT_EQ(currentDirectory(), work + "/sub");
 }
 
-TEST_F(WalkTest, EachWalkLogsItsFolderOnceAndAnEmptyFolderAsksNothing)
+INSTANTIATE_TEST_SUITE_P(Walk, TreeIsWalked,
+                         ::testing::Values(Descending{"descending", 1, true}, Descending{"not descending", 0, false}), RowName());
+
+struct EmptyWalk {
+    const char* name;
+    void (CFlipDlg::*walk)(CString, int);
+    const char* given; // appended to the folder's path
+    const char* logged;
+};
+using EachWalkLogsItsFolderOnce = RowsOf<WalkTest, EmptyWalk>;
+
+TEST_P(EachWalkLogsItsFolderOnce, AndAnEmptyFolderAsksNothing)
 {
-    struct Case {
-        const char* name;
-        void (CFlipDlg::*walk)(CString, int);
-        const char* given; // appended to the folder's path
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"ShiftFolderForward", &CFlipDlg::ShiftFolderForward, "", "/*.*"},
-        {"ShiftFolderBackward", &CFlipDlg::ShiftFolderBackward, "", "/*.*"},
-        {"RotateFolderForward", &CFlipDlg::RotateFolderForward, "", "/*.*"},
-        {"RotateFolderBackward", &CFlipDlg::RotateFolderBackward, "", "/"},
-        {"separator appended to a trailing one", &CFlipDlg::ShiftFolderForward, "/", "//*.*"},
-        {"backward rotation, trailing separator", &CFlipDlg::RotateFolderBackward, "/", "//"},
-    };
+    const EmptyWalk& c = GetParam();
     std::string empty = path("empty");
     fs::create_directory(empty);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialog().m_messageList.ResetContent();
-        (dialog().*c.walk)((empty + c.given).c_str(), 3);
-        EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + empty + c.logged}));
-    }
+    (dialog().*c.walk)((empty + c.given).c_str(), 3);
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + empty + c.logged}));
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(WalkTest, ForwardThenBackwardRestoresEveryFileDotFilesAndNamesWithoutExtensionIncluded)
+INSTANTIATE_TEST_SUITE_P(
+    Walk, EachWalkLogsItsFolderOnce,
+    ::testing::Values(EmptyWalk{"ShiftFolderForward", &CFlipDlg::ShiftFolderForward, "", "/*.*"},
+                      EmptyWalk{"ShiftFolderBackward", &CFlipDlg::ShiftFolderBackward, "", "/*.*"},
+                      EmptyWalk{"RotateFolderForward", &CFlipDlg::RotateFolderForward, "", "/*.*"},
+                      EmptyWalk{"RotateFolderBackward", &CFlipDlg::RotateFolderBackward, "", "/"},
+                      EmptyWalk{"separator appended to a trailing one", &CFlipDlg::ShiftFolderForward, "/", "//*.*"},
+                      EmptyWalk{"backward rotation, trailing separator", &CFlipDlg::RotateFolderBackward, "/", "//"}),
+    RowName());
+
+struct WalkPair {
+    const char* name;
+    void (CFlipDlg::*forward)(CString, int);
+    void (CFlipDlg::*backward)(CString, int);
+};
+using ForwardThenBackwardRestoresEveryFile = RowsOf<WalkTest, WalkPair>;
+
+TEST_P(ForwardThenBackwardRestoresEveryFile, DotFilesAndNamesWithoutExtensionIncluded)
 {
-    struct Case {
-        const char* name;
-        void (CFlipDlg::*forward)(CString, int);
-        void (CFlipDlg::*backward)(CString, int);
-    };
-    const Case cases[] = {
-        {"byte shift", &CFlipDlg::ShiftFolderForward, &CFlipDlg::ShiftFolderBackward},
-        {"rotation", &CFlipDlg::RotateFolderForward, &CFlipDlg::RotateFolderBackward},
-    };
+    const WalkPair& c = GetParam();
     const std::vector<std::string> names = {"a.txt", ".hidden", "README", "sub/c.bin", "sub/deeper/.d"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string tree = path(std::string("tree-") + c.name);
-        fs::create_directories(tree + "/sub/deeper");
-        for (size_t i = 0; i < names.size(); ++i)
-            writeFile(tree + "/" + names[i], randomBytes(100 + i, static_cast<unsigned>(i + 1)));
+    std::string tree = path(std::string("tree-") + c.name);
+    fs::create_directories(tree + "/sub/deeper");
+    for (size_t i = 0; i < names.size(); ++i)
+        writeFile(tree + "/" + names[i], randomBytes(100 + i, static_cast<unsigned>(i + 1)));
 
-        (dialog().*c.forward)(tree.c_str(), 7);
-        for (size_t i = 0; i < names.size(); ++i)
-            EXPECT_NE(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
-        (dialog().*c.backward)(tree.c_str(), 7);
-        for (size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
-    }
+    (dialog().*c.forward)(tree.c_str(), 7);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_NE(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
+    (dialog().*c.backward)(tree.c_str(), 7);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(readFile(tree + "/" + names[i]), randomBytes(100 + i, static_cast<unsigned>(i + 1))) << names[i];
     EXPECT_TRUE(boxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, ForwardThenBackwardRestoresEveryFile,
+                         ::testing::Values(WalkPair{"byte shift", &CFlipDlg::ShiftFolderForward, &CFlipDlg::ShiftFolderBackward},
+                                           WalkPair{"rotation", &CFlipDlg::RotateFolderForward, &CFlipDlg::RotateFolderBackward}),
+                         RowName());
 
 TEST_F(WalkTest, FolderThatCannotBeReadIsReportedAfterItsLineAndTheWalkGoesOn)
 {
@@ -221,6 +205,6 @@ TEST_F(WalkTest, UncheckingTheOptionDuringARunStopsTheWalkAtTheNextSubfolder)
     EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
     EXPECT_EQ(readFile(work + "/sub/deep/d.txt"), "delta");
     EXPECT_EQ(messageLines(), (std::vector<std::string>{"一定要记住,你前翻了1圈", subLine, "开始处理" + work + "/*.*"}));
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{refusedAsFile(work + "/sub/deep"), "完成"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{skippedMessage(work + "/sub/deep"), "完成"}));
     EXPECT_EQ(currentDirectory(), work + "/sub/deep");
 }

@@ -1,6 +1,7 @@
 #include "platform/ApplicationHost.h"
 
 #include "platform/WindowRecord.h"
+#include "platform/qt/DialogStyle.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/ViewRegistry.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
@@ -26,23 +26,9 @@ struct ApplicationHost::State {
     qt::QtBackend backend;
 };
 
-namespace {
-// Dialog buttons show their text alone, whatever the desktop's theme prefers.
-class TextOnlyDialogButtons : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
-    {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
-} // namespace
-
 ApplicationHost::ApplicationHost(int& argc, char** argv) : m_state(std::make_unique<State>(argc, argv))
 {
-    QApplication::setStyle(new TextOnlyDialogButtons(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setStyle(new qt::DialogStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     // The program speaks Chinese, and so do the parts the toolkit draws.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     qt::useToolkitTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -3,6 +3,7 @@
 #include "platform/WindowRecord.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/ViewRegistry.h"
+#include "platform/qt/Views.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +33,7 @@ int showMessageBox(const MessageBoxRequest& request)
                     QString::fromStdString(request.text), QMessageBox::Ok, ownerWidget(request.owner));
     // Texts carry paths: a name such as "<b>x.txt" is a name, not markup.
     box.setTextFormat(Qt::PlainText);
+    applyDialogColours(&box, false);
     setChineseTexts(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

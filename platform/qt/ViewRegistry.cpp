@@ -19,7 +19,7 @@ const char* kRecordProperty = "flipWindowRecord";
 
 QWidget* makeView(WindowRecord* r)
 {
-    QWidget* parent = r->parent && r->windowClass != WindowClass::Dialog ? ViewRegistry::widgetFor(r->parent) : nullptr;
+    QWidget* parent = ViewRegistry::widgetFor(r->parent);
     switch (r->windowClass) {
     case WindowClass::Dialog: return new DialogView(r);
     case WindowClass::Button: return makeButtonView(r, parent);

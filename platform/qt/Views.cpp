@@ -1,5 +1,6 @@
 #include "platform/qt/Views.h"
 
+#include "platform/DialogColours.h"
 #include "platform/qt/ViewRegistry.h"
 
 #include <QCloseEvent>
@@ -8,11 +9,6 @@
 #include <QMoveEvent>
 #include <QScrollBar>
 #include <QWindow>
-
-namespace platform {
-extern COLORREF g_dialogBackground;
-extern COLORREF g_dialogText;
-} // namespace platform
 
 namespace platform::qt {
 
@@ -27,10 +23,11 @@ void applyDialogColours(QWidget* widget, bool systemColours)
 {
     QPalette palette = widget->palette();
     if (!systemColours) {
-        palette.setColor(QPalette::Window, colour(g_dialogBackground));
-        palette.setColor(QPalette::Button, colour(g_dialogBackground));
-        palette.setColor(QPalette::WindowText, colour(g_dialogText));
-        palette.setColor(QPalette::ButtonText, colour(g_dialogText));
+        const DialogColours& colours = dialogColours();
+        palette.setColor(QPalette::Window, colour(colours.background));
+        palette.setColor(QPalette::Button, colour(colours.background));
+        palette.setColor(QPalette::WindowText, colour(colours.text));
+        palette.setColor(QPalette::ButtonText, colour(colours.text));
     }
     widget->setPalette(palette);
     widget->setAutoFillBackground(!systemColours);
@@ -48,7 +45,7 @@ DialogView::DialogView(WindowRecord* record) : QWidget(nullptr, Qt::Dialog), m_r
 // maximise box, and a fixed size.
 void DialogView::prepareToShow()
 {
-    WindowRecord* owner = m_record->parent;
+    WindowRecord* owner = m_record->owner;
     bool ownWindow = !owner || (m_record->exStyle & WS_EX_APPWINDOW);
     Qt::WindowFlags flags = (ownWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (m_record->style & WS_SYSMENU)

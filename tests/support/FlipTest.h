@@ -36,6 +36,13 @@ protected:
     static bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 20000);
 
     std::vector<std::string> messageLines() const; // top down
+    std::vector<std::string> boxTexts() const       // the boxes shown, in order
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
     static std::vector<std::string> targetEntries(); // the target list, in order
     // The texts of the boxes a child process showed (see runChildTest), in order.
     static std::vector<std::string> childBoxes(const std::string& logPath);
