@@ -25,33 +25,34 @@ std::string stateFolder()
     return std::string();
 }
 
-// Makes every missing level of the folder; the last one is private.
-bool makeFolder(const std::string& dir)
+// Makes every missing level above the folder.
+bool makeLevelsAbove(const std::string& dir)
 {
-    for (size_t at = 1; at != std::string::npos;) {
-        at = dir.find('/', at + 1);
-        std::string level = dir.substr(0, at);
-        if (mkdir(level.c_str(), at == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        if (mkdir(dir.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST)
             return false;
-    }
     return true;
 }
 
 // Nobody but the user and the system can add, remove or rename entries in it.
-bool closedToOthers(const struct stat& folder)
+bool closedToOthers(const std::string& folder)
 {
-    bool ownersOnly = folder.st_uid == geteuid() || folder.st_uid == 0;
-    return S_ISDIR(folder.st_mode) && ownersOnly && (!(folder.st_mode & (S_IWGRP | S_IWOTH)) || (folder.st_mode & S_ISVTX));
+    struct stat st;
+    if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    bool ownersOnly = st.st_uid == geteuid() || st.st_uid == 0;
+    return ownersOnly && (!(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX));
 }
+
+std::string parentOf(const std::string& dir) { return dir.substr(0, dir.rfind('/')); }
 
 // The folder itself is the user's own real folder, in a parent closed to others. A folder
 // of the user's own that others may read or enter is made private, as its files are.
 bool trusted(const std::string& dir)
 {
-    struct stat own, parent;
-    std::string above = dir.substr(0, dir.rfind('/'));
+    struct stat own;
     if (lstat(dir.c_str(), &own) != 0 || !S_ISDIR(own.st_mode) || own.st_uid != geteuid() ||
-        stat(above.empty() ? "/" : above.c_str(), &parent) != 0 || !closedToOthers(parent))
+        !closedToOthers(parentOf(dir)))
         return false;
     return !(own.st_mode & 077) || chmod(dir.c_str(), own.st_mode & 0700) == 0;
 }
@@ -71,10 +72,12 @@ unsigned int report(const std::string& dir, char* buffer, unsigned int size)
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
+    // Made only where nobody else can have made it first or take it away.
     std::string dir = stateFolder();
     struct stat seen;
-    if (!dir.empty() && lstat(dir.c_str(), &seen) != 0 && errno == ENOENT)
-        makeFolder(dir);
+    if (!dir.empty() && lstat(dir.c_str(), &seen) != 0 && errno == ENOENT && makeLevelsAbove(dir) &&
+        closedToOthers(parentOf(dir)))
+        mkdir(dir.c_str(), 0700);
     return report(dir, buffer, size);
 }
 
