@@ -26,7 +26,7 @@ std::unique_ptr<HeldTempFile> openHeld(const std::string& path, bool wait, Pendi
         return nullptr;
     // The record stays open for the copies back; one look at its start tells whether
     // another program left a copy half done. Without it no copy is made.
-    held->record = crt::openPrivate(RecordPathFor(path).c_str());
+    held->record = crt::openPrivate(RecordPathFor(path).c_str(), &held->recordIdentity);
     char start[32];
     int64_t got = held->record >= 0 ? crt::readAt(held->record, start, sizeof start, 0) : 0;
     if (got <= 0 || !IsActiveRecordStart({start, static_cast<size_t>(got)}))
@@ -107,7 +107,10 @@ TempOpenOutcome TempFileHold::Open()
     return outcome;
 }
 
-bool TempFileHold::Holds(const crt::FileIdentity& file) const { return m_held && crt::sameFile(file, m_held->identity); }
+bool TempFileHold::Holds(const crt::FileIdentity& file) const
+{
+    return m_held && (crt::sameFile(file, m_held->identity) || (m_held->record >= 0 && crt::sameFile(file, m_held->recordIdentity)));
+}
 
 void TempFileHold::LetGo()
 {

@@ -20,6 +20,7 @@ struct HeldTempFile {
     int fd = -1;
     int record = -1;
     crt::FileIdentity identity; // its length: on disk now
+    crt::FileIdentity recordIdentity;
     // Small results go to the disk in one write. Kept from file to file, so that a walk
     // does not allocate and free a block per file.
     std::vector<uint8_t> pending;
@@ -80,7 +81,7 @@ public:
     HeldTempFile* Held() const { return m_held; }
     // The held temp file, for openings that must not wait for its lock; null when none.
     const crt::FileIdentity* Identity() const { return m_held ? &m_held->identity : nullptr; }
-    // The file is this temp file itself, which no transform may rewrite.
+    // The file is this temp file itself or its record, which no transform may rewrite.
     bool Holds(const crt::FileIdentity& file) const;
     // Lets the file go, the session's too: its record holds a copy that has yet to be
     // finished, so the next flip opens it afresh and finds it.

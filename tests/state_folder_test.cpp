@@ -130,3 +130,20 @@ TEST_F(StateFolderTest, AHardLinkAtTheTempFileOrRecordLeavesTheOtherFileAlone)
         EXPECT_EQ(st.st_nlink, 1u);
     }
 }
+
+// flip's own record, chosen as a file to flip, is refused like the temp file is.
+TEST_F(StateFolderTest, TheRecordChosenDirectlyIsRefused)
+{
+    writeTempFile("an earlier result");
+    std::string file = makeFile("flipped", "abc");
+    dialog().ShiftFileForward(file.c_str(), 1);
+    const std::string record = stateDir() + "/wintemp.rec";
+    const std::string before = readFile(record);
+    boxes.clear();
+    dialog().ShiftFileForward(record.c_str(), 1);
+    dialog().RotateFileForward(record.c_str(), 1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, skippedMessage(record));
+    EXPECT_EQ(boxes[1].text, record + "文件长度小于你所输入圈数,不处理");
+    EXPECT_EQ(readFile(record), before);
+}
