@@ -22,7 +22,7 @@ void FlipTest::SetUp()
     // to share (FLIP_TEST_ROOT, FLIP_SHARED_STATE), so its parent can clean up after a
     // kill and see what it left.
     const char* root = std::getenv("FLIP_TEST_ROOT");
-    std::string pattern = std::string(root ? root : "/tmp") + "/flip-test-XXXXXX";
+    std::string pattern = (root ? fs::path(root) : fs::temp_directory_path()).string() + "/flip-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = pattern;
     const char* sharedState = std::getenv("FLIP_SHARED_STATE");
