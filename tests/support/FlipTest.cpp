@@ -55,12 +55,17 @@ void FlipTest::SetUp()
     s.beep = [this](UINT) { ++beeps; };
 
     theApp.SetDialogBkColor(kDialogBackground, kDialogText);
+    openDialog();
+}
+
+void FlipTest::openDialog()
+{
     m_dialog = new CFlipDlg;
     theApp.m_pMainWnd = m_dialog;
     ASSERT_TRUE(m_dialog->Create(IDD_MAIN));
 }
 
-void FlipTest::TearDown()
+void FlipTest::closeDialog()
 {
     if (m_dialog) {
         m_dialog->DestroyWindow();
@@ -69,6 +74,11 @@ void FlipTest::TearDown()
     }
     theApp.m_pMainWnd = nullptr;
     platform::ApplicationHost::processEvents();
+}
+
+void FlipTest::TearDown()
+{
+    closeDialog();
     if (chdir(m_previousDir.c_str()) != 0)
         chdir("/tmp");
     std::error_code ignored;

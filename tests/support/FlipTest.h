@@ -46,6 +46,10 @@ protected:
     std::string controlText(int id) const;
 
     CFlipDlg& dialog() { return *m_dialog; }
+    // The dialog is opened by SetUp; a test may close it and open a new one, as a
+    // program started again would.
+    void openDialog();
+    void closeDialog();
 
     std::vector<RecordedBox> boxes;
     // Called for each message box before it is answered (it may, for instance, unblock a worker).
