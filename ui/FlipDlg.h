@@ -3,8 +3,10 @@
 
 #include "engine/RunState.h"
 #include "engine/platform.h"
+#include "platform/DroppedFiles.h"
 
 #include <initializer_list>
+#include <vector>
 
 // The reports a run's worker sends the dialog (see LogLines and ShowRemaining), and the
 // end of its run: the controls unlocked and the dialog idle again in one step, so that
@@ -66,6 +68,7 @@ protected:
     LRESULT OnShowRemaining(WPARAM, LPARAM count);
     LRESULT OnRunEnded(WPARAM, LPARAM);
     LRESULT OnContactFailed(WPARAM, LPARAM);
+    LRESULT OnDropFiles(WPARAM drop, LPARAM);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnSelectFiles();
@@ -88,5 +91,11 @@ public:
 
 private:
     void StartRun(UINT (*threadProc)(LPVOID));
+    // A choice of targets, split where the chooser opens, so that the choosers, the
+    // command line and drops share one way of setting the targets.
+    void BeginFileChoice();
+    void EndFileChoice(const std::vector<CString>* chosen);
+    void BeginFolderChoice();
+    void EndFolderChoice(LPITEMIDLIST chosen);
     bool m_runActive = false; // shared with the run's worker: use atomic_ref
 };
