@@ -22,12 +22,12 @@ constexpr FolderWalk kShiftBackward{&CFlipDlg::ShiftFileBackward, true};
 constexpr FolderWalk kRotateForward{&CFlipDlg::RotateFileForward, true};
 constexpr FolderWalk kRotateBackward{&CFlipDlg::RotateFileBackward, false};
 
-// What this walk has reached twice over by device, inode and birth: the folders it has
-// entered, from the one the run was given on, and the files it has handed on that have
-// more than one name. A link back to a folder on the way would loop, and a second way
-// into a folder or a second name of a file (a hard link) would flip its files twice, so
-// such an entry is passed over, without a message: a looping tree would otherwise ask
-// the user to dismiss one box per link. Only those are kept, one small record each.
+// What this walk has reached, by device, inode and birth: the folders it has entered,
+// from the one the run was given on, and the files with more than one name it has
+// handed on. A second way into a folder (a bind mount, say) would walk it again, and a
+// second name of a file (a hard link) would flip it twice; such an entry is passed over
+// without a message, since a looping tree would otherwise ask the user to dismiss one
+// box per way in. Only these are kept, one small record each.
 class Reached {
 public:
     // False when it was reached already.
@@ -116,6 +116,8 @@ void startWalk(CFlipDlg& dlg, const FolderWalk& kind, const CString& folder, int
 {
     TempFileSession session;
     Walk walk{dlg, kind, rounds, {}, std::nullopt};
+    // Looked up as every transform does, so made when missing: the walk's first file
+    // would make it, and the walk may come to it later.
     char stateFolder[MAX_PATH];
     UINT length = GetWindowsDirectoryA(stateFolder, MAX_PATH);
     crt::FileIdentity identity;

@@ -175,11 +175,8 @@ TEST_F(WalkTest, LinksToAFolderAlreadyWalkedAreNotWalkedAgain)
     EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
     EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
     EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
-    // Whichever of its two names the folder listing gives first is the one walked.
-    std::vector<std::string> lines = messageLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0] == "开始处理" + work + "/sub/*.*" || lines[0] == "开始处理" + work + "/alias/*.*") << lines[0];
-    EXPECT_EQ(lines[1], "开始处理" + work + "/*.*");
+    // The links are passed over: the folder is walked by its own name.
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
     EXPECT_TRUE(boxes.empty());
 }
 
