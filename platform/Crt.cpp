@@ -31,6 +31,8 @@ void identityOf(const struct statx& sx, crt::FileIdentity* identity)
     identity->inode = sx.stx_ino;
     identity->regular = S_ISREG(sx.stx_mode);
     identity->directory = S_ISDIR(sx.stx_mode);
+    identity->link = S_ISLNK(sx.stx_mode);
+    identity->names = sx.stx_nlink;
     identity->length = static_cast<int64_t>(sx.stx_size);
     identity->mode = sx.stx_mode;
     identity->birth = sx.stx_mask & STATX_BTIME
@@ -38,11 +40,12 @@ void identityOf(const struct statx& sx, crt::FileIdentity* identity)
                           : 0;
 }
 
-// One look at a file, by descriptor (empty path) or by path, following links.
-bool lookAt(int fd, const char* path, crt::FileIdentity* identity)
+// One look at a file, by descriptor (empty path) or by path, following links unless
+// told not to.
+bool lookAt(int fd, const char* path, crt::FileIdentity* identity, int flags = 0)
 {
     struct statx sx;
-    if (statx(fd, path, *path ? 0 : AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (statx(fd, path, *path ? flags : AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     identityOf(sx, identity);
     return true;
@@ -262,6 +265,11 @@ bool fileIdentity(int fd, FileIdentity* identity) { return fd >= 0 && identity &
 bool fileIdentity(const char* path, FileIdentity* identity)
 {
     return path && *path && identity && lookAt(AT_FDCWD, path, identity);
+}
+
+bool entryIdentity(const char* path, FileIdentity* identity)
+{
+    return path && *path && identity && lookAt(AT_FDCWD, path, identity, AT_SYMLINK_NOFOLLOW);
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b)

@@ -51,11 +51,14 @@ struct FileIdentity {
     // inode number is given again to the next file made once a file is deleted.
     int64_t birth = 0;
     uint32_t mode = 0; // type and permission bits
+    bool link = false;  // a symbolic link, looked at itself (see entryIdentity)
+    uint64_t names = 1; // hard links: how many names the file has
 };
 // The same file: device, inode and, where both are known, birth.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
+bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, not what it names
 // The attribute word GetFileAttributesA gives for the file at path, from a look at it
 // already taken.
 uint32_t attributeWord(const char* path, const FileIdentity& seen);
