@@ -6,6 +6,7 @@
 #include "engine/TempFileHold.h"
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -21,24 +22,25 @@ constexpr FolderWalk kShiftBackward{&CFlipDlg::ShiftFileBackward, true};
 constexpr FolderWalk kRotateForward{&CFlipDlg::RotateFileForward, true};
 constexpr FolderWalk kRotateBackward{&CFlipDlg::RotateFileBackward, false};
 
-// The folders this walk has entered, from the one the run was given on, by device and
-// inode. A link to any of them is not walked again: a link back to a folder on the way
-// would loop, and a second way into a folder would flip its files twice. Such an entry is
-// passed over without a message, since a looping tree would otherwise ask the user to
-// dismiss one box per link. Only folders are kept, one small record each.
-class WalkedFolders {
+// What this walk has reached, by device, inode and birth: the folders it has entered,
+// from the one the run was given on, and the files with more than one name it has
+// handed on. A second way into a folder (a bind mount, say) would walk it again, and a
+// second name of a file (a hard link) would flip it twice; such an entry is passed over
+// without a message, since a looping tree would otherwise ask the user to dismiss one
+// box per way in. Only these are kept, one small record each.
+class Reached {
 public:
-    // False when the folder was walked already.
-    bool Add(const crt::FileIdentity& folder)
+    // False when it was reached already.
+    bool Add(const crt::FileIdentity& file)
     {
-        auto [at, added] = m_births.try_emplace({folder.device, folder.inode}, folder.birth);
+        auto [at, added] = m_births.try_emplace({file.device, file.inode}, file.birth);
         if (added)
             return true;
-        crt::FileIdentity walked = folder;
-        walked.birth = at->second;
-        if (crt::sameFile(folder, walked))
+        crt::FileIdentity reached = file;
+        reached.birth = at->second;
+        if (crt::sameFile(file, reached))
             return false;
-        at->second = folder.birth; // a new folder given the number of one deleted meanwhile
+        at->second = file.birth; // a new file given the number of one deleted meanwhile
         return true;
     }
 
@@ -49,11 +51,27 @@ private:
     std::unordered_map<std::pair<uint64_t, uint64_t>, int64_t, KeyHash> m_births;
 };
 
-void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int rounds, WalkedFolders& walked)
+struct Walk {
+    CFlipDlg& dlg;
+    const FolderWalk& kind;
+    int rounds;
+    Reached reached;
+    // flip's own folder of the temp file and its record: a home folder holds it, and its
+    // files are never targets of a walk.
+    std::optional<crt::FileIdentity> stateFolder;
+};
+
+bool isStateFolder(const Walk& walk, const crt::FileIdentity& folder)
 {
+    return walk.stateFolder && crt::sameFile(*walk.stateFolder, folder);
+}
+
+void walkFolder(Walk& walk, CString folder)
+{
+    CFlipDlg& dlg = walk.dlg;
     folder += "/";
     CString pattern = folder + "*.*";
-    dlg.m_logText.Format("开始处理%s", walk.logsPattern ? pattern : folder);
+    dlg.m_logText.Format("开始处理%s", walk.kind.logsPattern ? pattern : folder);
     dlg.LogLine(dlg.m_logText, TRUE);
 
     // One open enumeration per level; entries are handled as they come, never listed.
@@ -67,28 +85,47 @@ void walkFolder(CFlipDlg& dlg, const FolderWalk& walk, CString folder, int round
         if (_mbscmp(name, ".") == 0 || _mbscmp(name, "..") == 0)
             continue;
         CString fullPath = folder + name;
-        // Entering it is the only test of what an entry is; the option is read now
-        // because the user-interface thread may change it during the walk.
-        if (SetCurrentDirectoryA(fullPath) && dlg.IncludeSubfolders() == 1) {
-            crt::FileIdentity identity;
-            if (crt::fileIdentity(fullPath, &identity) && !walked.Add(identity))
+        // A symbolic link in a folder is passed over, whatever it names: it may lead out
+        // of the folder the user chose. An entry that cannot be looked at (gone
+        // meanwhile) is handed on, and the transform says what became of it.
+        crt::FileIdentity entry;
+        const bool seen = crt::entryIdentity(fullPath, &entry);
+        if (seen && entry.link)
+            continue;
+        if (seen && entry.directory) {
+            if (isStateFolder(walk, entry))
                 continue;
-            walkFolder(dlg, walk, fullPath, rounds, walked);
-        } else {
-            (dlg.*walk.perFile)(fullPath, rounds);
+            // Entering it is the test of whether it is walked; the option is read now
+            // because the user-interface thread may change it during the walk.
+            if (SetCurrentDirectoryA(fullPath) && dlg.IncludeSubfolders() == 1) {
+                crt::FileIdentity identity;
+                if (crt::fileIdentity(fullPath, &identity) && !walk.reached.Add(identity))
+                    continue;
+                walkFolder(walk, fullPath);
+                continue;
+            }
+        } else if (seen && entry.names > 1 && !walk.reached.Add(entry)) {
+            continue;
         }
+        (dlg.*walk.kind.perFile)(fullPath, walk.rounds);
     }
     finder.Close();
 }
 
-void startWalk(CFlipDlg& dlg, const FolderWalk& walk, const CString& folder, int rounds)
+void startWalk(CFlipDlg& dlg, const FolderWalk& kind, const CString& folder, int rounds)
 {
     TempFileSession session;
-    WalkedFolders walked;
+    Walk walk{dlg, kind, rounds, {}, std::nullopt};
+    // Looked up as every transform does, so made when missing: the walk's first file
+    // would make it, and the walk may come to it later.
+    char stateFolder[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(stateFolder, MAX_PATH);
     crt::FileIdentity identity;
+    if (length > 0 && length < MAX_PATH && crt::fileIdentity(stateFolder, &identity))
+        walk.stateFolder = identity;
     if (crt::fileIdentity(folder, &identity))
-        walked.Add(identity);
-    walkFolder(dlg, walk, folder, rounds, walked);
+        walk.reached.Add(identity);
+    walkFolder(walk, folder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The remaining-count report of a copy that goes by blocks. The counts are the ones a
 // byte-by-byte copy would show, but the box is refreshed at most about 30 times a
-// second, and when a copy ends the box shows its last count.
+// second, and when a copy ends the box shows its last count, also after the user has
+// typed into it.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@ public:
     static void Reset();
 
 private:
+    bool BoxShows(int64_t count);
     void Show(int64_t count);
 
     RunReporter& m_dialog;

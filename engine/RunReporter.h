@@ -14,8 +14,9 @@ public:
     // given direction. Lines logged together take one visit to the user-interface thread.
     virtual void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate) = 0;
     void LogLine(const char* text, BOOL saveAndValidate) { LogLines({text}, saveAndValidate); }
-    // The count in the remaining box.
+    // The count in the remaining box, and what the box shows now (the user may type into it).
     virtual void ShowRemaining(int64_t count) = 0;
+    virtual CString RemainingText() = 0;
     // A message box owned by the main dialog; the caller waits until it is dismissed.
     virtual int ShowBox(const char* text, UINT type) = 0;
 

@@ -34,6 +34,13 @@ void CFlipDlg::ShowRemaining(int64_t count)
     ::SendMessageA(m_hWnd, WM_APP_SHOW_REMAINING, 0, reinterpret_cast<LPARAM>(&count));
 }
 
+CString CFlipDlg::RemainingText()
+{
+    CString text;
+    m_remainingEdit.GetWindowText(text);
+    return text;
+}
+
 int CFlipDlg::ShowBox(const char* text, UINT type) { return AfxMessageBox(text, type); }
 
 LRESULT CFlipDlg::OnLogLines(WPARAM saveAndValidate, LPARAM lines)

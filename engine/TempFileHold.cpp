@@ -11,7 +11,7 @@ thread_local TempFileSession* t_session = nullptr;
 bool stillInPlace(const HeldTempFile& held)
 {
     crt::FileIdentity now;
-    return crt::fileIdentity(held.path.c_str(), &now) && crt::sameFile(now, held.identity) && now.links == 1;
+    return crt::fileIdentity(held.path.c_str(), &now) && crt::sameFile(now, held.identity) && now.names == 1;
 }
 
 // The temp file under its lock, and its record. A record of a copy another program left

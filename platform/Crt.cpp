@@ -29,16 +29,16 @@ int64_t nanoseconds(const struct statx_timestamp& t) { return static_cast<int64_
 
 void identityOf(const struct statx& sx, crt::FileIdentity* identity)
 {
-    static const uid_t user = geteuid();
     identity->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     identity->inode = sx.stx_ino;
     identity->regular = S_ISREG(sx.stx_mode);
     identity->directory = S_ISDIR(sx.stx_mode);
+    identity->link = S_ISLNK(sx.stx_mode);
+    identity->names = sx.stx_nlink;
     identity->length = static_cast<int64_t>(sx.stx_size);
     identity->mode = sx.stx_mode;
     identity->birth = sx.stx_mask & STATX_BTIME ? nanoseconds(sx.stx_btime) : 0;
-    identity->ownedByUser = sx.stx_uid == user;
-    identity->links = sx.stx_nlink;
+    identity->ownedByUser = sx.stx_uid == geteuid();
     identity->modified = nanoseconds(sx.stx_mtime);
     identity->changed = nanoseconds(sx.stx_ctime);
 }
@@ -52,11 +52,12 @@ bool lockExclusive(int fd, bool wait)
     return true;
 }
 
-// One look at a file, by descriptor (empty path) or by path, following links.
-bool lookAt(int fd, const char* path, crt::FileIdentity* identity)
+// One look at a file, by descriptor (empty path) or by path, following links unless
+// told not to.
+bool lookAt(int fd, const char* path, crt::FileIdentity* identity, int flags = 0)
 {
     struct statx sx;
-    if (statx(fd, path, *path ? 0 : AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (statx(fd, path, *path ? flags : AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     identityOf(sx, identity);
     return true;
@@ -231,7 +232,7 @@ PrivateFile lookAtPrivate(int fd, FileIdentity* seen)
 {
     if (!lookAt(fd, "", seen) || !seen->regular || !seen->ownedByUser)
         return PrivateFile::Unfit;
-    return seen->links == 1 ? PrivateFile::Fit : PrivateFile::SecondLink;
+    return seen->names == 1 ? PrivateFile::Fit : PrivateFile::SecondLink;
 }
 
 } // namespace
@@ -333,6 +334,11 @@ bool fileIdentity(int fd, FileIdentity* identity) { return fd >= 0 && identity &
 bool fileIdentity(const char* path, FileIdentity* identity)
 {
     return path && *path && identity && lookAt(AT_FDCWD, path, identity);
+}
+
+bool entryIdentity(const char* path, FileIdentity* identity)
+{
+    return path && *path && identity && lookAt(AT_FDCWD, path, identity, AT_SYMLINK_NOFOLLOW);
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b)

@@ -43,3 +43,5 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path, size_t size)
 }
 
 void CoTaskMemFree(void* memory) { delete static_cast<ITEMIDLIST__*>(memory); }
+
+LPITEMIDLIST ILCreateFromPathA(LPCSTR path) { return path && *path ? new ITEMIDLIST__{path} : nullptr; }

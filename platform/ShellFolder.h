@@ -31,3 +31,5 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info);
 // path can name another folder: path is then emptied and the result is FALSE.
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path, size_t size = MAX_PATH);
 void CoTaskMemFree(void* memory);
+// The item list of a path, as the browser would hand it back for that folder.
+LPITEMIDLIST ILCreateFromPathA(LPCSTR path);

@@ -51,8 +51,9 @@ struct FileIdentity {
     // inode number is given again to the next file made once a file is deleted.
     int64_t birth = 0;
     uint32_t mode = 0; // type and permission bits
+    bool link = false;  // a symbolic link, looked at itself (see entryIdentity)
+    uint64_t names = 1; // hard links: how many names the file has
     bool ownedByUser = false; // the process's effective user owns it
-    uint32_t links = 0;
     // When its content, and when anything about it, last changed, in nanoseconds.
     int64_t modified = 0;
     int64_t changed = 0;
@@ -64,6 +65,7 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b);
 bool unchangedSince(const FileIdentity& before, const FileIdentity& now);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
+bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, not what it names
 // The attribute word GetFileAttributesA gives for the file at path, from a look at it
 // already taken.
 uint32_t attributeWord(const char* path, const FileIdentity& seen);

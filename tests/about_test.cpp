@@ -2,6 +2,7 @@
 #include "MessageSpy.h"
 #include "Pointer.h"
 #include "QtInput.h"
+#include "Rows.h"
 
 #include "platform/ApplicationHost.h"
 #include "platform/PaintDevice.h"
@@ -241,37 +242,53 @@ TEST_F(AboutTest, AfterTheWindowMovesThePointerOnTheLinkKeepsItRed)
     EXPECT_EQ(label().m_hovering, 1);
 }
 
-TEST_F(AboutTest, HoverLastsUpToTheWindowRectangleRightAndBottomIncluded)
+// Where the pointer goes, by the link's rectangle: an edge, one pixel beyond it, or the
+// middle.
+enum class At { Before, First, Middle, Last, After };
+struct HoverPoint {
+    const char* name;
+    At x, y;
+    bool stillOver;
+};
+using HoverLasts = RowsOf<AboutTest, HoverPoint>;
+
+TEST_P(HoverLasts, UpToTheWindowRectangleRightAndBottomIncluded)
 {
+    const HoverPoint& row = GetParam();
     RECT r = linkRect();
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    struct Row {
-        const char* name;
-        POINT at;
-        bool stillOver;
-    } rows[] = {
-        {"inside", {cx, cy}, true},
-        {"left edge", {r.left, cy}, true},
-        {"top edge", {cx, r.top}, true},
-        {"right edge", {r.right, cy}, true},
-        {"bottom edge", {cx, r.bottom}, true},
-        {"bottom right corner", {r.right, r.bottom}, true},
-        {"left of it", {r.left - 1, cy}, false},
-        {"above it", {cx, r.top - 1}, false},
-        {"right of it", {r.right + 1, cy}, false},
-        {"below it", {cx, r.bottom + 1}, false},
+    auto place = [](At at, LONG first, LONG middle, LONG last) {
+        switch (at) {
+        case At::Before: return first - 1;
+        case At::First: return first;
+        case At::Middle: return middle;
+        case At::Last: return last;
+        case At::After: return last + 1;
+        }
+        return middle;
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        movePointer(POINT{cx, cy});
-        ASSERT_EQ(label().m_hovering, 1);
-        movePointer(row.at);
-        EXPECT_EQ(label().m_hovering, row.stillOver ? 1 : 0);
-        EXPECT_EQ(GetCapture(), row.stillOver ? link() : nullptr);
-        movePointer(POINT{cx, r.bottom + 20});
-        ASSERT_EQ(label().m_hovering, 0);
-    }
+    const POINT at{place(row.x, r.left, cx, r.right), place(row.y, r.top, cy, r.bottom)};
+    movePointer(POINT{cx, cy});
+    ASSERT_EQ(label().m_hovering, 1);
+    movePointer(at);
+    EXPECT_EQ(label().m_hovering, row.stillOver ? 1 : 0);
+    EXPECT_EQ(GetCapture(), row.stillOver ? link() : nullptr);
+    movePointer(POINT{cx, r.bottom + 20});
+    ASSERT_EQ(label().m_hovering, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(About, HoverLasts,
+                         ::testing::Values(HoverPoint{"inside", At::Middle, At::Middle, true},
+                                           HoverPoint{"left edge", At::First, At::Middle, true},
+                                           HoverPoint{"top edge", At::Middle, At::First, true},
+                                           HoverPoint{"right edge", At::Last, At::Middle, true},
+                                           HoverPoint{"bottom edge", At::Middle, At::Last, true},
+                                           HoverPoint{"bottom right corner", At::Last, At::Last, true},
+                                           HoverPoint{"left of it", At::Before, At::Middle, false},
+                                           HoverPoint{"above it", At::Middle, At::Before, false},
+                                           HoverPoint{"right of it", At::After, At::Middle, false},
+                                           HoverPoint{"below it", At::Middle, At::After, false}),
+                         RowName());
 
 TEST_F(AboutTest, ACaptureTakenElsewhereClearsTheHoverFlagOnly)
 {
@@ -539,33 +556,37 @@ TEST_F(AboutModalTest, ClosingGivesBackTheProcedureOnceDeletesTheFontAndUnbinds)
 }
 
 // Centred on where the main dialog is on the screen, also after a person moved it.
-TEST_F(AboutModalTest, TheAboutButtonOpensItModalCentredOnTheMainDialog)
-{
-    struct Row {
-        const char* name;
-        int dx, dy;
-    } rows[] = {{"where it opened", 0, 0}, {"moved", 60, -45}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        moveWindowBy(dialog().m_hWnd, row.dx, row.dy);
-        HWND seen = nullptr;
-        RECT aboutRect{}, mainRect{};
-        bool pictureHidden = false;
-        platform::currentBackend()->postToUiThread([&] {
-            seen = GetParent(GetFocus());
-            pictureHidden = !IsWindowVisible(::GetDlgItem(seen, IDC_ABOUT_PICTURE));
-            aboutRect = screenGeometry(seen);
-            mainRect = screenGeometry(dialog().m_hWnd);
-            EXPECT_EQ(GetParent(seen), dialog().m_hWnd) << "owned by the main dialog";
-            SendMessageA(seen, WM_CLOSE, 0, 0);
-        });
-        SendMessageA(::GetDlgItem(dialog().m_hWnd, IDC_ABOUT), BM_CLICK, 0, 0);
+struct MainDialogPlace {
+    const char* name;
+    int dx, dy;
+};
+using TheAboutButton = RowsOf<AboutModalTest, MainDialogPlace>;
 
-        ASSERT_NE(seen, nullptr);
-        EXPECT_FALSE(IsWindow(seen));
-        EXPECT_TRUE(pictureHidden);
-        EXPECT_LE(std::abs((aboutRect.left + aboutRect.right) - (mainRect.left + mainRect.right)), 1);
-        EXPECT_LE(std::abs((aboutRect.top + aboutRect.bottom) - (mainRect.top + mainRect.bottom)), 1);
-        EXPECT_TRUE(IsWindowVisible(dialog().m_hWnd));
-    }
+TEST_P(TheAboutButton, OpensItModalCentredOnTheMainDialog)
+{
+    const MainDialogPlace& row = GetParam();
+    moveWindowBy(dialog().m_hWnd, row.dx, row.dy);
+    HWND seen = nullptr;
+    RECT aboutRect{}, mainRect{};
+    bool pictureHidden = false;
+    platform::currentBackend()->postToUiThread([&] {
+        seen = GetParent(GetFocus());
+        pictureHidden = !IsWindowVisible(::GetDlgItem(seen, IDC_ABOUT_PICTURE));
+        aboutRect = screenGeometry(seen);
+        mainRect = screenGeometry(dialog().m_hWnd);
+        EXPECT_EQ(GetParent(seen), dialog().m_hWnd) << "owned by the main dialog";
+        SendMessageA(seen, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(::GetDlgItem(dialog().m_hWnd, IDC_ABOUT), BM_CLICK, 0, 0);
+
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_TRUE(pictureHidden);
+    EXPECT_LE(std::abs((aboutRect.left + aboutRect.right) - (mainRect.left + mainRect.right)), 1);
+    EXPECT_LE(std::abs((aboutRect.top + aboutRect.bottom) - (mainRect.top + mainRect.bottom)), 1);
+    EXPECT_TRUE(IsWindowVisible(dialog().m_hWnd));
 }
+
+INSTANTIATE_TEST_SUITE_P(About, TheAboutButton,
+                         ::testing::Values(MainDialogPlace{"where it opened", 0, 0}, MainDialogPlace{"moved", 60, -45}),
+                         RowName());

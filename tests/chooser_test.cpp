@@ -1,5 +1,8 @@
 // The real choosers, driven offscreen as a person would: names typed in, also ones that
-// do not exist yet, several files picked in the view, and a folder.
+// do not exist yet, files picked in the view whatever their names hold, and a folder.
+#include "Expected.h"
+#include "QtInput.h"
+#include "Rows.h"
 #include "RunTest.h"
 
 #include "platform/Seams.h"
@@ -39,8 +42,9 @@ QAbstractItemView* shownView(QFileDialog* dialog)
     return nullptr;
 }
 
-// Typed, so the name box has the focus and the view's selection does not rewrite it.
-bool typeName(QFileDialog* dialog, const char* text)
+// Typed key by key into the name box, once it has the focus (so the view's selection
+// does not rewrite it).
+bool typeName(QFileDialog* dialog, const std::string& text)
 {
     auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
     if (!nameBox->hasFocus()) {
@@ -48,7 +52,8 @@ bool typeName(QFileDialog* dialog, const char* text)
         nameBox->setFocus();
         return false;
     }
-    nameBox->setText(QString::fromUtf8(text));
+    nameBox->clear();
+    typeText(text);
     return true;
 }
 
@@ -74,6 +79,10 @@ void clickEntry(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardM
     }
 }
 
+// Names a person may give files; the dialog's own reading of its name box would split
+// the first at its quotes and name "hi".
+const std::string kOddNames[] = {"say \"hi\".txt", " blanks at both ends ", "-leading dash", "line\nbreak", "!#%", "\""};
+
 } // namespace
 
 class ChooserTest : public RunTest {
@@ -88,7 +97,9 @@ protected:
         platform::seams() = fixture;
         platform::seams().openFiles = realOpenFiles;
         platform::seams().chooseFolder = realChooseFolder;
-        for (const char* name : {"a", "b", "c"})
+        for (const char* name : {"a", "b", "c", "hi"})
+            writeFile(path(name), name);
+        for (const std::string& name : kOddNames)
             writeFile(path(name), name);
         std::filesystem::create_directory(path("c folder"));
     }
@@ -131,22 +142,80 @@ protected:
     }
 };
 
-TEST_F(ChooserTest, TypedNamesAreTakenAlsoWhenTheyDoNotExist)
+struct Typed {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> expected; // in the test's folder
+};
+using TypedNames = RowsOf<ChooserTest, Typed>;
+
+TEST_P(TypedNames, AreTakenAlsoWhenTheyDoNotExist)
 {
-    struct Row {
-        const char* typed;
-        std::vector<std::string> expected;
-    } rows[] = {
-        {"not there yet", {path("not there yet")}},
-        {"\"b\" \"missing\"", {path("b"), path("missing")}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.typed);
-        chooseWith([&](QFileDialog* dialog) { return typeName(dialog, row.typed); });
-        EXPECT_EQ(targetEntries(), row.expected);
-        EXPECT_EQ(g_itemCount, static_cast<int>(row.expected.size()));
-        EXPECT_TRUE(boxes.empty());
-    }
+    const Typed& row = GetParam();
+    chooseWith([&](QFileDialog* dialog) { return typeName(dialog, row.typed); });
+    std::vector<std::string> expected;
+    for (const std::string& name : row.expected)
+        expected.push_back(path(name));
+    EXPECT_EQ(targetEntries(), expected);
+    EXPECT_EQ(g_itemCount, static_cast<int>(expected.size()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chooser, TypedNames,
+                         ::testing::Values(Typed{"a name not there yet", "not there yet", {"not there yet"}},
+                                           Typed{"a quoted list", "\"b\" \"missing\"", {"b", "missing"}},
+                                           Typed{"a name with quotes", kOddNames[0], {kOddNames[0]}},
+                                           Typed{"a name with blanks at both ends", kOddNames[1], {kOddNames[1]}},
+                                           Typed{"a quoted list of names with quotes", "\"say \"hi\".txt\" \"\"\"", {kOddNames[0], "\""}}),
+                         RowName());
+
+// What is clicked in the view is what is chosen, byte for byte, whatever the name box
+// shows for it.
+struct Clicked {
+    const char* name;
+    std::string file;
+};
+using AFileClickedInTheView = RowsOf<ChooserTest, Clicked>;
+
+TEST_P(AFileClickedInTheView, IsTheTarget)
+{
+    const std::string& file = GetParam().file;
+    chooseWith([&](QFileDialog* dialog) {
+        QAbstractItemView* view = shownView(dialog);
+        QModelIndex entry = entryNamed(view, QString::fromStdString(file));
+        if (!entry.isValid())
+            return false;
+        clickEntry(view, entry, Qt::NoModifier);
+        return true;
+    });
+    EXPECT_EQ(targetEntries(), std::vector<std::string>{path(file)});
+    EXPECT_EQ(g_itemCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chooser, AFileClickedInTheView,
+                         ::testing::Values(Clicked{"quotes", kOddNames[0]}, Clicked{"blanks at both ends", kOddNames[1]},
+                                           Clicked{"a leading dash", kOddNames[2]}, Clicked{"a line break", kOddNames[3]},
+                                           Clicked{"only punctuation", kOddNames[4]}, Clicked{"only a quote", kOddNames[5]}),
+                         RowName());
+
+// Two such names at once, in the order they were clicked, and a run flips exactly those.
+TEST_F(ChooserTest, FilesClickedTogetherAreTheTargetsAndTheRunFlipsOnlyThem)
+{
+    chooseWith([&](QFileDialog* dialog) {
+        QAbstractItemView* view = shownView(dialog);
+        clickEntry(view, entryNamed(view, QString::fromStdString(kOddNames[2])), Qt::NoModifier);
+        clickEntry(view, entryNamed(view, QString::fromStdString(kOddNames[0])), Qt::ControlModifier);
+        return true;
+    });
+    EXPECT_EQ(targetEntries(), (std::vector<std::string>{path(kOddNames[2]), path(kOddNames[0])}));
+    EXPECT_EQ(g_itemCount, 2);
+
+    setRounds("1");
+    ASSERT_TRUE(run(IDC_FORWARD));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"完成"});
+    EXPECT_EQ(readFile(path(kOddNames[0])), shifted(kOddNames[0], 1));
+    EXPECT_EQ(readFile(path(kOddNames[2])), shifted(kOddNames[2], 1));
+    EXPECT_EQ(readFile(path("hi")), "hi");
 }
 
 TEST_F(ChooserTest, SeveralFilesArePickedInTheView)

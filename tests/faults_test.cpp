@@ -299,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, AFolderRemovedDuringTheWalk,
 // Unreadable files and folders among readable ones, in both modes: the readable ones
 // are flipped and come back, the others keep their content and get their messages.
 // What the user cannot read is another user's: a file of one's own without read
-// permission has its attributes cleared like a read-only one and is flipped.
+// permission has its attributes cleared like a read-only one and is flipped. Links in
+// the folder to another user's file and folder are passed over without a message; that
+// file chosen directly gets its message.
 struct Unreadable {
     const char* name;
     FlipMode mode;
@@ -335,8 +337,7 @@ TEST_P(UnreadableFilesAndFolders, AreReportedAndTheOthersFlipped)
     const int rounds = std::atoi(row.rounds);
     auto flipped = [&](const std::string& bytes) { return shift ? shifted(bytes, rounds) : rotated(bytes, rounds); };
     auto refused = [&](const std::string& path) { return shift ? skippedMessage(path) : tooShortMessage(path); };
-    const std::vector<std::string> messages = {refused(work + "/secret"), refused(work + "/foreign"), refused(work + "/closed"),
-                                               kCannotEnumerate};
+    const std::vector<std::string> messages = {refused(work + "/closed"), kCannotEnumerate};
 
     runFolder(work, row.mode, row.rounds, IDC_FORWARD);
     std::vector<std::string> texts = boxTexts();
@@ -349,6 +350,11 @@ TEST_P(UnreadableFilesAndFolders, AreReportedAndTheOthersFlipped)
     ASSERT_EQ(chmod((work + "/own").c_str(), 0600), 0);
     EXPECT_TRUE(readFile(work + "/own") == flipped(own));
     ASSERT_EQ(chmod((work + "/own").c_str(), 0), 0);
+
+    boxes.clear();
+    setTargets({"/etc/shadow"}, TARGET_FILES);
+    ASSERT_TRUE(run(IDC_FORWARD));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{refused("/etc/shadow"), kDone}));
 
     boxes.clear();
     if (row.mode == FLIP_MODE_DEFAULT) {

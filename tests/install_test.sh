@@ -16,7 +16,9 @@ if [ "$actual" != "$expected" ]; then
 fi
 desktop-file-validate "$prefix/share/applications/flip.desktop"
 # A menu needs these to list and start it, which the validator does not ask for.
-for key in 'Name=flip' 'Name\[zh_CN\]=.' 'Exec=flip' 'Icon=flip' 'Categories=Utility;'; do
+# Exec and MimeType make it an "Open With" choice for any file and for folders.
+for key in 'Name=flip' 'Name\[zh_CN\]=.' 'Exec=flip %F$' 'Icon=flip' 'Categories=Utility;' \
+           'MimeType=.*application/octet-stream;' 'MimeType=.*inode/directory;'; do
   grep -q "^$key" "$prefix/share/applications/flip.desktop" ||
     { echo "install: flip.desktop lacks $key"; exit 1; }
 done

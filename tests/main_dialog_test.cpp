@@ -2,6 +2,7 @@
 #include "FlipTest.h"
 #include "Pointer.h"
 #include "QtInput.h"
+#include "Rows.h"
 
 #include "platform/ApplicationHost.h"
 #include "platform/Backend.h"
@@ -215,29 +216,34 @@ TEST_F(MainDialogTest, TheRemainingBoxTakesAClickThoughTabPassesItBy)
 
 // Only digits can be typed into the rounds box, also through an input method; a paste
 // stays unfiltered (HostileInputTest).
-TEST_F(MainDialogTest, TheRoundsBoxKeepsOnlyTheDigitsAnInputMethodCommits)
+TEST_F(MainDialogTest, OnlyTheRemainingBoxTakesAnInputMethod)
 {
-    HWND rounds = dialog().m_roundsEdit.m_hWnd;
-    EXPECT_FALSE(takesInputMethod(rounds)) << "nothing is composed in it";
+    EXPECT_FALSE(takesInputMethod(dialog().m_roundsEdit.m_hWnd)) << "nothing is composed in it";
     EXPECT_TRUE(takesInputMethod(::GetDlgItem(dialog().m_hWnd, IDC_REMAINING)));
-    struct Row {
-        const char* committed;
-        const char* boxReads;
-    } rows[] = {
-        {"12", "12"},
-        {"１２", ""},
-        {"1２3", "13"},
-        {"五圈", ""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.committed);
-        ::SetWindowTextA(rounds, "");
-        ::SetFocus(rounds);
-        ASSERT_TRUE(pumpUntil([&] { return focusedWindow() == rounds; }));
-        commitInputMethodText(row.committed);
-        EXPECT_EQ(controlText(IDC_ROUNDS), row.boxReads);
-    }
 }
+
+struct Committed {
+    const char* name;
+    const char* committed;
+    const char* boxReads;
+};
+using TheRoundsBox = RowsOf<MainDialogTest, Committed>;
+
+TEST_P(TheRoundsBox, KeepsOnlyTheDigitsAnInputMethodCommits)
+{
+    const Committed& row = GetParam();
+    HWND rounds = dialog().m_roundsEdit.m_hWnd;
+    ::SetWindowTextA(rounds, "");
+    ::SetFocus(rounds);
+    ASSERT_TRUE(pumpUntil([&] { return focusedWindow() == rounds; }));
+    commitInputMethodText(row.committed);
+    EXPECT_EQ(controlText(IDC_ROUNDS), row.boxReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainDialog, TheRoundsBox,
+                         ::testing::Values(Committed{"digits", "12", "12"}, Committed{"full-width digits", "１２", ""},
+                                           Committed{"mixed digits", "1２3", "13"}, Committed{"words", "五圈", ""}),
+                         RowName());
 
 TEST_F(MainDialogTest, StartedFromATooDeepFolderItSaysSoAndEndsWithStatusZero)
 {

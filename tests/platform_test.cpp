@@ -1,4 +1,5 @@
 #include "FlipTest.h"
+#include "Rows.h"
 
 #include "platform/ApplicationHost.h"
 #include "platform/CString.h"
@@ -106,20 +107,30 @@ TEST_F(LayerTest, ANotifyingWorkerWaitsOnceItIsFarAheadOfTheUiThread)
     worker.join();
 }
 
-TEST_F(LayerTest, TheAttributeWordFromAnOpenFilesLookIsTheOneGetFileAttributesGives)
+struct Attributes {
+    const char* name;
+    mode_t mode;
+};
+using TheAttributeWordFromAnOpenFilesLook = RowsOf<LayerTest, Attributes>;
+
+TEST_P(TheAttributeWordFromAnOpenFilesLook, IsTheOneGetFileAttributesGives)
 {
-    struct Row {
-        const char* name;
-        mode_t mode;
-    } rows[] = {{"plain", 0644}, {"readonly", 0444}, {"unreadable", 0200}, {".hidden", 0600}, {"odd", 04751}};
-    for (const Row& row : rows) {
-        std::string file = path(row.name);
-        writeFile(file, "x");
-        ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
-        crt::FileIdentity seen;
-        ASSERT_TRUE(crt::fileIdentity(file.c_str(), &seen));
-        EXPECT_EQ(crt::attributeWord(file.c_str(), seen), GetFileAttributesA(file.c_str())) << row.name;
-    }
+    const Attributes& row = GetParam();
+    std::string file = path(row.name);
+    writeFile(file, "x");
+    ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
+    crt::FileIdentity seen;
+    ASSERT_TRUE(crt::fileIdentity(file.c_str(), &seen));
+    EXPECT_EQ(crt::attributeWord(file.c_str(), seen), GetFileAttributesA(file.c_str())) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layer, TheAttributeWordFromAnOpenFilesLook,
+                         ::testing::Values(Attributes{"plain", 0644}, Attributes{"readonly", 0444}, Attributes{"unreadable", 0200},
+                                           Attributes{".hidden", 0600}, Attributes{"odd", 04751}),
+                         RowName());
+
+TEST_F(LayerTest, TheAttributeWordOfAFolderIsTheOneGetFileAttributesGives)
+{
     crt::FileIdentity folder;
     ASSERT_TRUE(crt::fileIdentity(path("").c_str(), &folder));
     EXPECT_EQ(crt::attributeWord(path("").c_str(), folder), GetFileAttributesA(path("").c_str()));

@@ -79,7 +79,7 @@ TEST_F(ReportTest, WorkedExampleCreatesTheFileByteForByte)
     ASSERT_FALSE(fs::exists(reportPath()));
     dialog().m_reportText = "\n以内置默认方式D:\\work\\b.doc被前翻了5圈\n以内置默认方式D:\\work\\a.txt被前翻了5圈";
     press();
-    EXPECT_EQ(report(), readFile(FLIP_SOURCE_DIR "/tests/golden/worked_example.txt"));
+    EXPECT_EQ(report(), readFile(goldenPath("worked_example.txt")));
     EXPECT_TRUE(dialog().m_reportText.IsEmpty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kSuccess);

@@ -1,5 +1,6 @@
 #include "ChildRun.h"
 #include "Expected.h"
+#include "QtInput.h"
 #include "Rows.h"
 #include "TransformTest.h"
 
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +152,29 @@ TEST_F(ShiftTest, TheCountsAreTheByteByByteCountsEndingAtZero)
     EXPECT_EQ(counts.back(), "0");
     EXPECT_EQ(controlText(IDC_REMAINING), "0");
     EXPECT_EQ(g_remaining, 0);
+}
+
+// The box is editable: after the user typed into it, the next count shows again, also
+// one equal to the count it showed before.
+TEST_F(ShiftTest, TheBoxShowsTheCountAlsoAfterTheUserTypedIntoIt)
+{
+    shift(makeFile("first", "abc"), 1, true);
+    ASSERT_EQ(controlText(IDC_REMAINING), "0");
+    ::SetFocus(dialog().m_remainingEdit.m_hWnd);
+    ASSERT_TRUE(pumpUntil([this] { return focusedWindow() == dialog().m_remainingEdit.m_hWnd; }));
+    typeText("42");
+    ASSERT_EQ(controlText(IDC_REMAINING), "042");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a person's pause, longer than a refresh
+    const std::string tree = path("tree");
+    std::filesystem::create_directories(tree);
+    for (const char* name : {"/one", "/two", "/three"})
+        writeFile(tree + name, "abc");
+    counts.clear();
+
+    dialog().ShiftFolderForward(tree.c_str(), 1);
+
+    EXPECT_EQ(counts, std::vector<std::string>{"0"});
+    EXPECT_EQ(controlText(IDC_REMAINING), "0");
 }
 
 struct Mode {

@@ -175,11 +175,8 @@ TEST_F(WalkTest, LinksToAFolderAlreadyWalkedAreNotWalkedAgain)
     EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
     EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
     EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
-    // Whichever of its two names the folder listing gives first is the one walked.
-    std::vector<std::string> lines = messageLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0] == "开始处理" + work + "/sub/*.*" || lines[0] == "开始处理" + work + "/alias/*.*") << lines[0];
-    EXPECT_EQ(lines[1], "开始处理" + work + "/*.*");
+    // The links are passed over: the folder is walked by its own name.
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -207,4 +204,83 @@ TEST_F(WalkTest, UncheckingTheOptionDuringARunStopsTheWalkAtTheNextSubfolder)
     EXPECT_EQ(messageLines(), (std::vector<std::string>{"一定要记住,你前翻了1圈", subLine, "开始处理" + work + "/*.*"}));
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{skippedMessage(work + "/sub/deep"), "完成"}));
     EXPECT_EQ(currentDirectory(), work + "/sub/deep");
+}
+
+// Links inside the chosen folder, to files and folders inside it and outside, and one
+// that names nothing, are passed over without a message; a link chosen directly, as a
+// file or as the folder, is what the user chose.
+TEST_F(WalkTest, LinksInsideAFolderArePassedOverAndALinkChosenDirectlyIsFollowed)
+{
+    makeTree();
+    const std::string outside = path("outside");
+    fs::create_directories(outside + "/folder");
+    writeFile(outside + "/file", "file");
+    writeFile(outside + "/folder/inner", "inner");
+    fs::create_symlink(outside + "/file", work + "/to-file");
+    fs::create_directory_symlink(outside + "/folder", work + "/sub/to-folder");
+    fs::create_symlink(work + "/a.txt", work + "/sub/to-a");
+    fs::create_symlink(path("nothing"), work + "/dangling");
+    setIncludeSubfolders(1);
+
+    dialog().ShiftFolderForward(work.c_str(), 1);
+
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1)) << "flipped once, by its own name";
+    EXPECT_EQ(readFile(work + "/sub/c.txt"), shifted("charlie", 1));
+    EXPECT_EQ(readFile(outside + "/file"), "file");
+    EXPECT_EQ(readFile(outside + "/folder/inner"), "inner");
+    EXPECT_EQ(messageLines(), (std::vector<std::string>{"开始处理" + work + "/sub/*.*", "开始处理" + work + "/*.*"}));
+    EXPECT_TRUE(boxes.empty());
+
+    setTargets({work + "/to-file"}, TARGET_FILES);
+    setRounds("1");
+    ASSERT_TRUE(run(IDC_FORWARD));
+    EXPECT_EQ(readFile(outside + "/file"), shifted("file", 1));
+    setTargets({work + "/sub/to-folder"}, TARGET_FOLDER);
+    ASSERT_TRUE(run(IDC_FORWARD));
+    EXPECT_EQ(readFile(outside + "/folder/inner"), shifted("inner", 1));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"完成", "完成"}));
+}
+
+// A file with several names in the walk (hard links, one of them in a subfolder) is
+// flipped once; so is one whose other name lies outside the folder.
+TEST_F(WalkTest, AFileWithSeveralNamesIsFlippedOnce)
+{
+    makeTree();
+    fs::create_hard_link(work + "/a.txt", work + "/b-also-a.txt");
+    fs::create_hard_link(work + "/a.txt", work + "/sub/a-again.txt");
+    writeFile(path("outside"), "outside");
+    fs::create_hard_link(path("outside"), work + "/sub/outside");
+    setIncludeSubfolders(1);
+
+    dialog().ShiftFolderForward(work.c_str(), 1);
+
+    EXPECT_EQ(readFile(work + "/a.txt"), shifted("alpha", 1));
+    EXPECT_EQ(readFile(path("outside")), shifted("outside", 1));
+    EXPECT_EQ(readFile(work + "/b.txt"), shifted("bravo", 1));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A home folder walked with its subfolders holds flip's state folder: the walk passes
+// over it and everything in it, without a message.
+TEST_F(WalkTest, TheStateFolderIsPassedOverSilently)
+{
+    const std::string home = path("home");
+    const std::string state = home + "/.local/state/flip";
+    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    fs::create_directories(home);
+    writeFile(home + "/a.txt", "alpha");
+    dialog().ShiftFileForward((home + "/a.txt").c_str(), 1); // leaves the temp file and its record
+    ASSERT_TRUE(fs::exists(state + "/wintemp.dat"));
+    writeFile(state + "/notes", "notes");
+    setTargets({home}, TARGET_FOLDER);
+    setIncludeSubfolders(1);
+    setRounds("1");
+
+    ASSERT_TRUE(run(IDC_FORWARD));
+
+    EXPECT_EQ(readFile(home + "/a.txt"), shifted("alpha", 2));
+    EXPECT_EQ(readFile(state + "/notes"), "notes");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"完成"});
+    for (const std::string& line : messageLines())
+        EXPECT_EQ(line.find("/flip/"), std::string::npos) << line;
 }

@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(CFlipDlg, CDialog)
     ON_MESSAGE(WM_APP_SHOW_REMAINING, &CFlipDlg::OnShowRemaining)
     ON_MESSAGE(WM_APP_RUN_ENDED, &CFlipDlg::OnRunEnded)
     ON_MESSAGE(WM_APP_CONTACT_FAILED, &CFlipDlg::OnContactFailed)
+    ON_MESSAGE(WM_DROPFILES, &CFlipDlg::OnDropFiles)
 END_MESSAGE_MAP()
 
 CFlipDlg::CFlipDlg(CWnd* parent)
@@ -52,6 +53,11 @@ BOOL CFlipDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     RecoverInterruptedCopy();
+    // Files dropped on the dialog, and those it was started with (a file manager's Open
+    // With), choose the targets; the latter once the dialog shows.
+    DragAcceptFiles(m_hWnd, TRUE);
+    if (HDROP given = CommandLineDrop())
+        PostMessageA(m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(given), 0);
     return TRUE;
 }
 

@@ -4,8 +4,10 @@
 #include "engine/RunReporter.h"
 #include "engine/RunState.h"
 #include "engine/platform.h"
+#include "platform/DroppedFiles.h"
 
 #include <initializer_list>
+#include <vector>
 
 // The reports a run's worker sends the dialog (see LogLines and ShowRemaining), and the
 // end of its run: the controls unlocked and the dialog idle again in one step, so that
@@ -40,6 +42,7 @@ public:
     // shown, but whatever it sends the dialog later comes after them.
     void LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate) override;
     void ShowRemaining(int64_t count) override;
+    CString RemainingText() override;
     int ShowBox(const char* text, UINT type) override;
     int IncludeSubfolders() const; // as the UI thread last set it
 
@@ -65,6 +68,7 @@ protected:
     LRESULT OnShowRemaining(WPARAM, LPARAM count);
     LRESULT OnRunEnded(WPARAM, LPARAM);
     LRESULT OnContactFailed(WPARAM, LPARAM);
+    LRESULT OnDropFiles(WPARAM drop, LPARAM);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnSelectFiles();
@@ -87,5 +91,11 @@ public:
 
 private:
     void StartRun(UINT (*threadProc)(LPVOID));
+    // A choice of targets, split where the chooser opens, so that the choosers, the
+    // command line and drops share one way of setting the targets.
+    void BeginFileChoice();
+    void EndFileChoice(const std::vector<CString>* chosen);
+    void BeginFolderChoice();
+    void EndFolderChoice(LPITEMIDLIST chosen);
     bool m_runActive = false; // shared with the run's worker: use atomic_ref
 };

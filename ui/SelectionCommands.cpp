@@ -1,10 +1,13 @@
-// The commands that choose the targets and options of the next run, and the help,
-// contact and quit buttons.
+// The commands that choose the targets and options of the next run (by the choosers,
+// the command line or a drop), and the help, contact and quit buttons.
 #include "ui/FlipDlg.h"
 
 #include "res/Contact.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,17 +22,77 @@ constexpr UINT kStandardBeep = 0xFFFFFFFF;
 
 void CFlipDlg::OnSelectFiles()
 {
+    BeginFileChoice();
+    // The dialog keeps the chosen names itself, so no buffer limits how many there are.
+    CFileDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, nullptr, this);
+    chooser.m_ofn.lpstrTitle = "选择要处理文件";
+    if (chooser.DoModal() != IDOK) {
+        EndFileChoice(nullptr);
+        return;
+    }
+    std::vector<CString> chosen;
+    for (POSITION at = chooser.GetStartPosition(); at;)
+        chosen.push_back(chooser.GetNextPathName(at));
+    EndFileChoice(&chosen);
+}
+
+void CFlipDlg::OnSelectFolder()
+{
+    BeginFolderChoice();
+    BROWSEINFOA browse{m_hWnd, nullptr, g_folderPath, "选择要处理的文件夹",
+                       BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN, nullptr, 0, 0};
+    EndFolderChoice(SHBrowseForFolderA(&browse));
+}
+
+// Files named on the command line or dropped on the dialog choose the targets as the
+// choosers would: files alone (a name that does not exist counts as a file, as a typed
+// one does) as chosen files, one folder alone as a chosen folder, anything else as a
+// cancelled file choice. While a run works the choosers are locked, and so are drops.
+LRESULT CFlipDlg::OnDropFiles(WPARAM dropped, LPARAM)
+{
+    auto drop = reinterpret_cast<HDROP>(dropped);
+    std::vector<CString> paths;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFileA(drop, i, nullptr, 0), '\0');
+        DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        paths.emplace_back(path.c_str());
+    }
+    DragFinish(drop);
+
+    if (RunActive()) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    size_t folders = std::count_if(paths.begin(), paths.end(), [](const CString& path) {
+        DWORD attributes = GetFileAttributesA(path);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    });
+    if (folders == 1 && paths.size() == 1) {
+        BeginFolderChoice();
+        EndFolderChoice(ILCreateFromPathA(paths.front()));
+    } else {
+        BeginFileChoice();
+        EndFileChoice(folders == 0 ? &paths : nullptr);
+    }
+    return 0;
+}
+
+// Every file choice empties the targets before the chooser opens.
+void CFlipDlg::BeginFileChoice()
+{
     UpdateData(FALSE);
     g_targetList.ResetContent();
     g_targetKind = TARGET_FILES;
     g_itemCount = 0;
+}
 
-    // The dialog keeps the chosen names itself, so no buffer limits how many there are.
-    CFileDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, nullptr, this);
-    chooser.m_ofn.lpstrTitle = "选择要处理文件";
-    if (chooser.DoModal() == IDOK) {
-        for (POSITION at = chooser.GetStartPosition(); at;) {
-            g_selectedPath = chooser.GetNextPathName(at);
+// Null when the choice was cancelled.
+void CFlipDlg::EndFileChoice(const std::vector<CString>* chosen)
+{
+    if (chosen) {
+        for (const CString& path : *chosen) {
+            g_selectedPath = path;
             g_targetList.AddString(g_selectedPath);
             m_messageList.InsertString(0, g_selectedPath);
             ++g_itemCount;
@@ -37,22 +100,22 @@ void CFlipDlg::OnSelectFiles()
     } else {
         AfxMessageBox("你没有选择文件", MB_OK);
     }
-
     UpdateData(FALSE);
     m_logText = kRunPrompt;
     LogLine(m_logText, FALSE);
     MessageBeep(kStandardBeep);
 }
 
-void CFlipDlg::OnSelectFolder()
+void CFlipDlg::BeginFolderChoice()
 {
     g_targetKind = TARGET_FOLDER;
     g_itemCount = 1;
     g_targetList.ResetContent();
+}
 
-    BROWSEINFOA browse{m_hWnd, nullptr, g_folderPath, "选择要处理的文件夹",
-                       BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN, nullptr, 0, 0};
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+// Null when the choice was cancelled: silently, with the state BeginFolderChoice left.
+void CFlipDlg::EndFolderChoice(LPITEMIDLIST chosen)
+{
     if (!chosen)
         return;
     // A path longer than g_folderPath is refused, never cut (a cut path can name another

@@ -7,9 +7,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform::qt {
 
@@ -40,25 +46,54 @@ int showMessageBox(const MessageBoxRequest& request)
     return IDOK;
 }
 
-// Several names in the name box come quoted, and each counts: the dialog's own
-// selection keeps only the names it finds in the folder once one of them exists.
-QStringList chosenFiles(const QFileDialog& dialog)
+// The files selected in the dialog's view, in the order it gives them.
+QStringList selectedInView(const QFileDialog& dialog)
 {
-    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QString typed = nameBox ? nameBox->text() : QString();
-    if (!typed.contains(u'"'))
-        return dialog.selectedFiles();
     QStringList files;
-    const QStringList parts = typed.split(u'"');
-    for (qsizetype i = 1; i < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            files << dialog.directory().absoluteFilePath(parts[i]);
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (view && view->selectionModel())
+        for (const QModelIndex& row : view->selectionModel()->selectedRows())
+            files << row.data(QFileSystemModel::FilePathRole).toString();
+    return files;
+}
+
+// Names typed into the name box. A name of a file in the folder is that file, whatever
+// its characters; otherwise a text in quotes is a list, "a" "b", whose names may hold
+// quotes themselves (one ends at a quote followed by the next one's opening quote or by
+// the end); anything else is one name, also one that does not exist yet.
+QStringList typedFiles(const QFileDialog& dialog, const QString& typed)
+{
+    const QDir folder = dialog.directory();
+    const QString quoted = typed.trimmed();
+    const bool list = quoted.size() >= 2 && quoted.startsWith(u'"') && quoted.endsWith(u'"');
+    if (!list || QFileInfo::exists(folder.absoluteFilePath(typed)))
+        return {folder.absoluteFilePath(typed)};
+    QStringList files;
+    for (qsizetype start = 1; start < quoted.size();) {
+        qsizetype end = start + 1; // a name has one character at least, which may be a quote
+        for (;; ++end) {
+            end = quoted.indexOf(u'"', end);
+            qsizetype next = end + 1;
+            while (next < quoted.size() && quoted[next].isSpace())
+                ++next;
+            if (next >= quoted.size() || quoted[next] == u'"')
+                break;
+        }
+        if (end < 0)
+            break;
+        files << folder.absoluteFilePath(quoted.mid(start, end - start));
+        start = quoted.indexOf(u'"', end + 1) + 1;
+        if (start == 0)
+            break;
+    }
     return files;
 }
 
 // Any name is accepted, also one typed in that does not exist yet; the views still let
 // several files be chosen at once when asked to. (ExistingFiles would refuse a typed
-// name that does not exist, and AnyFile alone chooses one file.)
+// name that does not exist, and AnyFile alone chooses one file.) The dialog's own
+// reading of the name box splits every name at its quotes, so the files are what the
+// user selected in the view, unless the user typed into the name box after that.
 std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request)
 {
     QFileDialog dialog(ownerWidget(request.owner), QString::fromStdString(request.title));
@@ -70,11 +105,33 @@ std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request
         for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
             if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
                 view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    std::optional<QString> typed; // what the user last typed, as the box then read
+    if (nameBox) {
+        // The dialog reads every change of the name box, its own writing of the clicked
+        // names included, split at quotes, and selects in the view whatever the pieces
+        // name ("hi" for say "hi".txt). Without that reading the view holds what was
+        // clicked; the Open button then follows the box here.
+        QObject::disconnect(nameBox, &QLineEdit::textChanged, &dialog, nullptr);
+        QObject::connect(nameBox, &QLineEdit::textChanged, &dialog, [open](const QString& text) {
+            if (open)
+                open->setEnabled(!text.isEmpty());
+        });
+        QObject::connect(nameBox, &QLineEdit::textEdited, &dialog, [&typed](const QString& text) { typed = text; });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    const QString box = nameBox ? nameBox->text() : QString();
+    QStringList files = selectedInView(dialog);
+    if ((typed && *typed == box) || files.isEmpty())
+        files = box.isEmpty() ? QStringList() : typedFiles(dialog, box);
     std::vector<std::string> paths;
-    for (const QString& path : chosenFiles(dialog))
-        paths.push_back(path.toStdString());
+    for (const QString& path : files) {
+        const QByteArray bytes = QFile::encodeName(path);
+        paths.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
     if (paths.empty())
         return std::nullopt;
     return paths;

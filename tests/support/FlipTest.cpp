@@ -22,7 +22,7 @@ void FlipTest::SetUp()
     // to share (FLIP_TEST_ROOT, FLIP_SHARED_STATE), so its parent can clean up after a
     // kill and see what it left.
     const char* root = std::getenv("FLIP_TEST_ROOT");
-    std::string pattern = std::string(root ? root : "/tmp") + "/flip-test-XXXXXX";
+    std::string pattern = (root ? fs::path(root) : fs::temp_directory_path()).string() + "/flip-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = pattern;
     const char* sharedState = std::getenv("FLIP_SHARED_STATE");
@@ -55,12 +55,17 @@ void FlipTest::SetUp()
     s.beep = [this](UINT) { ++beeps; };
 
     theApp.SetDialogBkColor(kDialogBackground, kDialogText);
+    openDialog();
+}
+
+void FlipTest::openDialog()
+{
     m_dialog = new CFlipDlg;
     theApp.m_pMainWnd = m_dialog;
     ASSERT_TRUE(m_dialog->Create(IDD_MAIN));
 }
 
-void FlipTest::TearDown()
+void FlipTest::closeDialog()
 {
     if (m_dialog) {
         m_dialog->DestroyWindow();
@@ -69,6 +74,11 @@ void FlipTest::TearDown()
     }
     theApp.m_pMainWnd = nullptr;
     platform::ApplicationHost::processEvents();
+}
+
+void FlipTest::TearDown()
+{
+    closeDialog();
     if (chdir(m_previousDir.c_str()) != 0)
         chdir("/tmp");
     std::error_code ignored;

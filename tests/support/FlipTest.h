@@ -3,6 +3,7 @@
 // chooser, launch and beep answered and recorded here.
 #pragma once
 
+#include "RunFolder.h"
 #include "ui/FlipDlg.h"
 
 #include <functional>
@@ -25,8 +26,11 @@ protected:
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
     std::string stateDir() const { return m_dir + "/state/flip"; }
     std::string tempFilePath() const { return stateDir() + "/wintemp.dat"; }
-    // Where a test keeps a picture or file for people to look at afterwards.
-    static std::string artifactPath(const std::string& name) { return FLIP_BINARY_DIR "/test-artifacts/" + name; }
+    // Where a test keeps a picture or file for people to look at afterwards; it ends up
+    // in build/test-artifacts.
+    static std::string artifactPath(const std::string& name) { return runFolderPath("artifacts/" + name); }
+    // A file of tests/golden.
+    static std::string goldenPath(const std::string& name) { return runFolderPath("golden/" + name); }
 
     static void writeFile(const std::string& path, const std::string& bytes);
     static std::string readFile(const std::string& path);
@@ -49,6 +53,10 @@ protected:
     std::string controlText(int id) const;
 
     CFlipDlg& dialog() { return *m_dialog; }
+    // The dialog is opened by SetUp; a test may close it and open a new one, as a
+    // program started again would.
+    void openDialog();
+    void closeDialog();
 
     std::vector<RecordedBox> boxes;
     // Called for each message box before it is answered (it may, for instance, unblock a worker).

@@ -20,7 +20,8 @@ struct Made {
     {
         if (geteuid() != 0)
             return;
-        root = "/tmp/flip-foreign-" + std::to_string(getpid());
+        std::error_code error;
+        root = (std::filesystem::temp_directory_path(error) / ("flip-foreign-" + std::to_string(getpid()))).string();
         files.readOnlyFile = root + "/readonly";
         files.linkedState = root + "/linked";
         files.ownedState = root + "/owned";
