@@ -128,13 +128,19 @@ TargetContent compareTarget(int target, int temp, const RecoveryRecord& record)
 // The target may be completed: it is what the interrupted copy left, and not the
 // original written back by someone since (the copy itself only ever changed it). The
 // record is written before the target's attributes are cleared for the copy, so a
-// changed attribute word accounts for a change time of its own.
+// changed attribute word accounts for a change time of its own. A target that holds the
+// original although it was written since is left as it is, with its attributes back: a
+// copy killed as its first write began, before a byte of it landed, looks the same.
 bool completable(const char* target, const crt::FileIdentity& now, int fd, int temp, const RecoveryRecord& record)
 {
     TargetContent content = compareTarget(fd, temp, record);
     bool untouched = now.modified == record.modified &&
                      (now.changed == record.changed || crt::attributeWord(target, now) != record.attributes);
-    return content.leftByTheCopy && (!content.isOriginal || content.resultIsOriginal || untouched);
+    if (content.leftByTheCopy && (!content.isOriginal || content.resultIsOriginal || untouched))
+        return true;
+    if (content.isOriginal && content.leftByTheCopy && record.attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(target, record.attributes);
+    return false;
 }
 
 PendingCopy finishCopy(int temp, const RecoveryRecord& record)

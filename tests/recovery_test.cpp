@@ -268,6 +268,26 @@ INSTANTIATE_TEST_SUITE_P(Recovery, ATempFileOrTargetThatDoesNotMatch,
                                            Mismatch{"the target replaced by a link", Spoiled::TargetALink}),
                          RowName());
 
+// The original written back since the record, whether by hand or by a copy killed as
+// its first write began: the file keeps it, with its attributes back, and the pair is
+// kept aside.
+TEST_F(RecoveryTest, AFileHoldingTheOriginalAgainKeepsItAndItsAttributes)
+{
+    const std::string oldContent = randomBytes(20000, 6), newContent = shifted(oldContent, 9);
+    std::string target = path("restored");
+    leaveInterruptedCopy(target, oldContent, newContent, 0444);
+    writeFile(target, oldContent);
+
+    EXPECT_TRUE(startAgain().empty());
+
+    EXPECT_TRUE(readFile(target) == oldContent);
+    EXPECT_EQ(modeOf(target), 0444u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+    ASSERT_EQ(keptPairs().size(), 1u);
+    EXPECT_TRUE(readFile(keptPairs()[0] + ".dat") == newContent);
+}
+
 // A second copy that cannot be finished, within the same second, gets names of its own.
 TEST_F(RecoveryTest, ASecondPairKeptAsideNeverOverwritesTheFirst)
 {
