@@ -39,7 +39,7 @@ SourceFile::~SourceFile() { Close(); }
 
 bool SourceFile::Rewritable(AttributeGuard& attributes) const
 {
-    return m_writable || (attributes.Clearable() && m_identity.ownedByUser);
+    return m_writable || (attributes.Clearable() && crt::ownedByUser(m_identity));
 }
 
 int SourceFile::Release()

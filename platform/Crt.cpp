@@ -38,7 +38,7 @@ void identityOf(const struct statx& sx, crt::FileIdentity* identity)
     identity->length = static_cast<int64_t>(sx.stx_size);
     identity->mode = sx.stx_mode;
     identity->birth = sx.stx_mask & STATX_BTIME ? nanoseconds(sx.stx_btime) : 0;
-    identity->ownedByUser = sx.stx_uid == geteuid();
+    identity->owner = sx.stx_uid;
     identity->modified = nanoseconds(sx.stx_mtime);
     identity->changed = nanoseconds(sx.stx_ctime);
 }
@@ -230,7 +230,7 @@ enum class PrivateFile { Fit, SecondLink, Unfit };
 
 PrivateFile lookAtPrivate(int fd, FileIdentity* seen)
 {
-    if (!lookAt(fd, "", seen) || !seen->regular || !seen->ownedByUser)
+    if (!lookAt(fd, "", seen) || !seen->regular || !ownedByUser(*seen))
         return PrivateFile::Unfit;
     return seen->names == 1 ? PrivateFile::Fit : PrivateFile::SecondLink;
 }
@@ -345,6 +345,8 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b)
 {
     return a.device == b.device && a.inode == b.inode && (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
 }
+
+bool ownedByUser(const FileIdentity& identity) { return identity.owner == geteuid(); }
 
 bool unchangedSince(const FileIdentity& before, const FileIdentity& now)
 {

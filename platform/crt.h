@@ -53,7 +53,7 @@ struct FileIdentity {
     uint32_t mode = 0; // type and permission bits
     bool link = false;  // a symbolic link, looked at itself (see entryIdentity)
     uint64_t names = 1; // hard links: how many names the file has
-    bool ownedByUser = false; // the process's effective user owns it
+    uint32_t owner = 0; // the user who owns it (see ownedByUser)
     // When its content, and when anything about it, last changed, in nanoseconds.
     int64_t modified = 0;
     int64_t changed = 0;
@@ -63,6 +63,8 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b);
 // The same file, with the same length and times: nothing has written it or changed it
 // since the first look.
 bool unchangedSince(const FileIdentity& before, const FileIdentity& now);
+// The process's effective user owns the file.
+bool ownedByUser(const FileIdentity& identity);
 bool fileIdentity(int fd, FileIdentity* identity);
 bool fileIdentity(const char* path, FileIdentity* identity); // follows links
 bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, not what it names
