@@ -118,16 +118,27 @@ void letSurfaceFollowCompositor(QWidget* window)
         handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
+// Until the compositor confirms the restored state, the surface keeps the size it was
+// given: a smaller one would break the rule above just the same.
+const char* kRestoring = "flipRestoring";
+
 void restoreFixedWindow(QWidget* window)
 {
     QVariant fixed = window->property(kFixedSize);
     if (!fixed.isValid())
         return;
     Qt::WindowStates states = window->windowState();
-    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        window->setProperty(kRestoring, true);
         window->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    else if (window->size() != fixed.toSize())
+    } else if (window->property(kRestoring).toBool()) {
+        if (window->size() == fixed.toSize())
+            window->setProperty(kRestoring, false);
+    } else if (window->size() != fixed.toSize()) {
+        // A resize from the compositor's own frame or key binding: the size it offers is
+        // the largest allowed, so the fixed size may always be kept.
         window->resize(fixed.toSize());
+    }
 }
 
 template <typename Fn> void later(QWidget* window, Fn fn)

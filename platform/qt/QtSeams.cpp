@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -26,6 +27,18 @@ QMessageBox::Icon iconFor(UINT type)
     }
 }
 
+// A title bar shows its caption between the window's icon and its buttons: a box as
+// narrow as a short text would hide the caption behind them.
+void keepCaptionVisible(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    constexpr int iconAndButtons = 160;
+    int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + iconAndButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int showMessageBox(const MessageBoxRequest& request)
 {
     QMessageBox box(iconFor(request.type), QString::fromStdString(request.caption),
@@ -33,6 +46,7 @@ int showMessageBox(const MessageBoxRequest& request)
     // Texts carry paths: a name such as "<b>x.txt" is a name, not markup.
     box.setTextFormat(Qt::PlainText);
     setChineseTexts(box);
+    keepCaptionVisible(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return IDOK;

@@ -109,14 +109,16 @@ void StaticView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 // Holding the capture without a grab (Wayland allows none), the view hears no moves once
-// the pointer is off it: the move that took it away is reported here, so that the window
-// sees where the pointer went, as it would under a grab.
+// the pointer is off it: the move that took it away is reported once the leave is
+// known all the way up to the window, so that the window sees where the pointer went.
 void StaticView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    HWND hwnd = liveHandle();
-    if (hwnd && GetCapture() == hwnd && QWidget::mouseGrabber() != this)
-        send(WM_MOUSEMOVE, mapFromGlobal(QCursor::pos()), 0);
+    QMetaObject::invokeMethod(this, [this] {
+        HWND hwnd = liveHandle();
+        if (hwnd && GetCapture() == hwnd && QWidget::mouseGrabber() != this)
+            send(WM_MOUSEMOVE, mapFromGlobal(QCursor::pos()), 0);
+    }, Qt::QueuedConnection);
 }
 
 } // namespace platform::qt
