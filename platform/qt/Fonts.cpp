@@ -10,8 +10,25 @@ namespace platform::qt {
 
 namespace {
 
-// The first face in fontconfig's order of preference for this generic family that
-// covers Simplified Chinese; empty when none is installed.
+bool looksSerif(const QString& family)
+{
+    static const char* const marks[] = {"Serif", "Ming", "Song", "Sung", "Mincho", "宋", "明"};
+    for (const char* mark : marks)
+        if (family.contains(QString::fromUtf8(mark), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool namesSimplifiedChinese(const QString& family)
+{
+    return family.endsWith(QLatin1String(" SC")) || family.endsWith(QLatin1String(" CN")) || family.contains(QLatin1String("GB"));
+}
+
+// Among the installed faces that cover Simplified Chinese, the one that best fits the
+// generic family: of the right kind (Song/serif or sans) first, then one made for
+// Simplified Chinese rather than for another region, then in fontconfig's order of
+// preference (which a distribution's rules shape where it has them). Empty when no face
+// covers the language.
 QString chineseFace(const char* generic)
 {
     FcPattern* wanted = FcPatternCreate();
@@ -21,25 +38,33 @@ QString chineseFace(const char* generic)
     FcDefaultSubstitute(wanted);
     FcResult result;
     FcFontSet* fonts = FcFontSort(nullptr, wanted, FcFalse, nullptr, &result);
-    QString family;
-    for (int i = 0; fonts && i < fonts->nfont && family.isEmpty(); ++i) {
+    bool serif = qstrcmp(generic, "serif") == 0;
+    QString best;
+    int bestScore = -1;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcPattern* font = fonts->fonts[i];
         FcLangSet* languages = nullptr;
         FcChar8* name = nullptr;
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
-        // A monospaced face draws Latin letters as wide as the template never meant.
-        if (spacing == FC_MONO || spacing == FC_DUAL)
+        if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch ||
+            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangEqual ||
+            FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch)
             continue;
-        if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
-            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual &&
-            FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch)
-            family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        QString family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        // A monospaced face draws Latin letters as wide as the template never meant.
+        if (spacing == FC_MONO || spacing == FC_DUAL || family.contains(QLatin1String("Mono")))
+            continue;
+        int score = (looksSerif(family) == serif ? 2 : 0) + (namesSimplifiedChinese(family) ? 1 : 0);
+        if (score > bestScore) {
+            best = family;
+            bestScore = score;
+        }
     }
     if (fonts)
         FcFontSetDestroy(fonts);
     FcPatternDestroy(wanted);
-    return family;
+    return best;
 }
 
 QString standIn(const char* generic)
