@@ -25,9 +25,11 @@ fail() {
 
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # The output is smaller than the X screen, so that the pointer can leave it and come
-# back: weston learns where the pointer is when it enters its window.
-weston --backend=x11-backend.so --width=1000 --height=700 --socket=$socket --idle-time=0 --debug \
-  > "$out/weston.log" 2>&1 &
+# back: weston learns where the pointer is when it enters its window. A plain background
+# and no panel leave nothing on the screen but the program's windows.
+printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-position=none\n' > "$work/weston.ini"
+weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1000 --height=700 \
+  --socket=$socket --debug > "$out/weston.log" 2>&1 &
 weston=$!
 trap 'kill $flip_pid $weston 2>/dev/null || true' EXIT
 flip_pid=

@@ -41,26 +41,26 @@ def dialog(path):
     return min(xs), rows[0], max(xs), rows[-1]
 
 
-def appeared(before_path, after_path, shortest=150):
-    """A new window's title bar is the first row in which a long unbroken run of pixels
-    changed: text that merely changes colour (a title turning inactive) changes in short
-    runs, and a dialog's surface over another of the same colour does not change at all."""
+def appeared(before_path, after_path, shortest=150, gap=4):
+    """A new window's title bar is the first row in which a long stretch of pixels changed,
+    nearly all of them: text that merely changes colour (a title turning inactive) changes
+    here and there, and a dialog's surface over another of the same colour does not change
+    at all. A few unchanged pixels (another window's border of the same grey) may break
+    the stretch."""
     before, after = load(before_path), load(after_path)
     width, height, _ = after
     for y in range(height):
-        run_start, run = 0, 0
-        for x in range(width):
-            if pixel(before, x, y) != pixel(after, x, y):
-                if run == 0:
-                    run_start = x
-                run += 1
-                if run >= shortest:
-                    end = x
-                    while end + 1 < width and pixel(before, end + 1, y) != pixel(after, end + 1, y):
-                        end += 1
-                    return run_start, y, end
-            else:
-                run = 0
+        start, last, changed = None, None, 0
+        for x in range(width + gap + 1):
+            if x < width and pixel(before, x, y) != pixel(after, x, y):
+                if start is None or x - last > gap:
+                    start, changed = x, 0
+                last = x
+                changed += 1
+            elif start is not None and x - last > gap:
+                if last - start + 1 >= shortest and changed >= 0.9 * (last - start + 1):
+                    return start, y, last
+                start = None
     return None
 
 
