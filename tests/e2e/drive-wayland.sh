@@ -73,6 +73,28 @@ maximise_by_hand() {
   sleep 0.8; alive "when its title bar was double-clicked ($what)"
 }
 
+# Opens a window with a click on the main dialog and prints where its title bar is:
+# left top right. Weston places a new window anywhere; where its title bar lies on the
+# main dialog's, grey on the same grey, no picture can tell where it begins, so such a
+# window is closed and opened again.
+open_window() {
+  local x=$1 y=$2 name=$3 found
+  for _ in 1 2 3 4 5 6; do
+    shot "before-$name"
+    click "$x" "$y"
+    sleep 1; shot "wayland-$name"
+    found=$(picture appeared "$out/before-$name.png" "$out/wayland-$name.png") || fail "the $name did not appear"
+    read -r left top right <<<"$found"
+    if ((top > y1 - 70 && top < y1 + 5 && left >= x1 - 3 && right <= x2 + 4)); then
+      xdotool key Escape; sleep 0.8; alive "when the $name closed"
+      continue
+    fi
+    echo "$found"
+    return 0
+  done
+  fail "the $name kept opening over the main dialog's title bar"
+}
+
 printf 'ABC' > "$work/one.bin"
 cd "$work"
 QT_QPA_PLATFORM=wayland "$flip" > "$out/flip.log" 2>&1 &
@@ -94,11 +116,7 @@ read -r a1 b1 a2 b2 < <(main_dialog)
 x1=$a1 y1=$b1 x2=$a2 y2=$b2
 
 # About: over its link the link is red; straight out of the dialog it is blue again.
-shot before-about
-click $((x1 + 420)) $((y1 + 144))
-sleep 1; shot wayland-about-dialog
-read -r left top right < <(picture appeared "$out/before-about.png" "$out/wayland-about-dialog.png") ||
-  fail "the About dialog did not appear"
+read -r left top right < <(open_window $((x1 + 420)) $((y1 + 144)) about-dialog)
 link_x=$((left + 3 + 84)) link_y=$((top + 30 + 158))
 # Entering a window is not a move over it: the pointer comes in, then moves.
 xdotool mousemove 1200 900; sleep 0.1; xdotool mousemove $((link_x + 30)) $((link_y + 6)); sleep 0.2
@@ -113,16 +131,13 @@ blue=$(picture count "$out/link-left.png" "$link_x" "$link_y" 131 13 0 0 255)
 ! grep -q "grabbing the mouse" "$out/flip.log" || fail "a hover tried to grab the mouse"
 maximise_by_hand "$left" "$top" "$right" "About"
 shot after-about-maximise
-read -r l2 t2 r2 < <(picture appeared "$out/before-about.png" "$out/after-about-maximise.png") || fail "the About dialog went away"
+read -r l2 t2 r2 < <(picture appeared "$out/before-about-dialog.png" "$out/after-about-maximise.png") ||
+  fail "the About dialog went away"
 [ $((r2 - l2)) = $((right - left)) ] || fail "the About dialog changed its width"
 xdotool key Return; sleep 0.8; alive "when About closed"
 
 # A message box: a run with nothing chosen says so.
-shot before-box
-click $((x1 + 93)) $((y1 + 181))
-sleep 1; shot wayland-message-box
-read -r left top right < <(picture appeared "$out/before-box.png" "$out/wayland-message-box.png") ||
-  fail "the message box did not appear"
+read -r left top right < <(open_window $((x1 + 93)) $((y1 + 181)) message-box)
 maximise_by_hand "$left" "$top" "$right" "message box"
 xdotool key Return; sleep 0.8; alive "when the message box closed"
 
