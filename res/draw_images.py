@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the About dialog's icon (AboutIcon.ico) and picture (AboutPicture.bmp).
+"""Draws the About dialog's icon (AboutIcon.ico) and picture (AboutPicture.bmp), and the
+launcher icons (desktop/flip-SIZE.png) from the same picture as the icon.
 
-Both are generated so that the repository holds their source; run this script from any
+All are generated so that the repository holds their source; run this script from any
 directory to write them next to it again. The icon holds a 32 x 32 and a 16 x 16 image
 of 16 colours; the picture is 73 x 80 pixels, 8 bits per pixel, 256 colours, uncompressed.
+The launcher icons at 16 and 32 pixels are the icon's own two images; the larger ones,
+which launchers ask for, draw the same disc and arrows smoothly at their size.
 """
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -136,6 +140,45 @@ def write_picture(path, width=73, height=80):
         f.write(header + info + table + bits)
 
 
+LAUNCHER_SIZES = (16, 32, 48, 64, 128, 256)
+SUPERSAMPLING = 4
+
+
+def write_png(path, size, rgba_rows):
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    raw = b''.join(b'\0' + bytes(row) for row in rgba_rows)
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def launcher_rows(size):
+    """The icon's picture at this size: its own pixels at its own sizes, otherwise drawn
+    finer and averaged, so that the rim and arrows keep smooth edges."""
+    scale = 1 if size in (16, 32) else SUPERSAMPLING
+    fine = icon_pixels(size * scale)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            samples = [fine[y * scale + j][x * scale + i] for j in range(scale) for i in range(scale)]
+            painted = [ICON_PALETTE[p] for p in samples if p is not None]
+            if not painted:
+                row += [0, 0, 0, 0]
+                continue
+            row += [round(sum(c[k] for c in painted) / len(painted)) for k in range(3)]
+            row.append(round(255 * len(painted) / len(samples)))
+        rows.append(row)
+    return rows
+
+
+def write_launcher_icons(folder):
+    for size in LAUNCHER_SIZES:
+        write_png(os.path.join(folder, 'flip-%d.png' % size), size, launcher_rows(size))
+
+
 if __name__ == '__main__':
     write_icon(os.path.join(HERE, 'AboutIcon.ico'))
     write_picture(os.path.join(HERE, 'AboutPicture.bmp'))
+    write_launcher_icons(os.path.join(HERE, 'desktop'))

@@ -8,8 +8,12 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/flip
 share/applications/flip.desktop
+share/icons/hicolor/128x128/apps/flip.png
 share/icons/hicolor/16x16/apps/flip.png
-share/icons/hicolor/32x32/apps/flip.png"
+share/icons/hicolor/256x256/apps/flip.png
+share/icons/hicolor/32x32/apps/flip.png
+share/icons/hicolor/48x48/apps/flip.png
+share/icons/hicolor/64x64/apps/flip.png"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   echo "install: unexpected files:"; echo "$actual"; exit 1
@@ -23,7 +27,7 @@ for key in 'Name=flip' 'Name\[zh_CN\]=.' 'Exec=flip %F$' 'Icon=flip' 'Categories
     { echo "install: flip.desktop lacks $key"; exit 1; }
 done
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
-for size in 16 32; do
+for size in 16 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/flip.png"
   [ "$(od -An -tx1 -N8 "$icon" | tr -d ' ')" = 89504e470d0a1a0a ] &&
     [ "$(od -An -tu4 --endian=big -j16 -N8 "$icon" | xargs)" = "$size $size" ] ||

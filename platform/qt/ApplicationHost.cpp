@@ -2,6 +2,7 @@
 
 #include "platform/WindowRecord.h"
 #include "platform/qt/DialogStyle.h"
+#include "platform/qt/DesktopWindows.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/ViewRegistry.h"
@@ -21,8 +22,9 @@ void installRealSeams();
 namespace platform {
 
 struct ApplicationHost::State {
-    State(int& argc, char** argv) : app(argc, argv) {}
+    State(int& argc, char** argv) : app(argc, argv), desktop(&app) {}
     QApplication app;
+    qt::DesktopWindows desktop;
     qt::QtBackend backend;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/qt/Fonts.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -43,6 +44,27 @@ std::vector<QImage> iconImages(const ImageResource& image)
             images.push_back(decoded);
     }
     return images;
+}
+
+// Where the toolkit must lay the text out from the top so that its first line sits in
+// the box as a line of the system font would: placed by its ideograph cell, with an
+// underline kept inside the box. Glyphs may reach past the box; only the window's own
+// edges cut them.
+QRect lineBox(const QRect& box, UINT format, const QFont& font)
+{
+    TextLine line = textLineOf(font);
+    int top = box.top();
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            top += (box.height() - line.height) / 2;
+        else if (format & DT_BOTTOM)
+            top = box.bottom() + 1 - line.height;
+    }
+    QFontMetrics metrics(font);
+    int baseline = top + line.baseline;
+    if (font.underline())
+        baseline = std::min(baseline, box.bottom() + 1 - metrics.underlinePos() - metrics.lineWidth());
+    return QRect(box.left(), baseline - metrics.ascent(), box.width(), std::max(box.height(), metrics.height()));
 }
 
 } // namespace
@@ -86,12 +108,13 @@ int PainterCanvas::drawText(const std::string& text, const RECT& rect, UINT form
     QRect box(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     QString s = QString::fromStdString(text);
     int flags = alignmentFor(format);
-    m_painter.setFont(fontFor(style.font));
+    QFont font = fontFor(style.font);
+    m_painter.setFont(font);
     QRect bounds = m_painter.boundingRect(box, flags, s);
     if (style.opaque)
         m_painter.fillRect(bounds.intersected(box), colour(style.background));
     m_painter.setPen(colour(style.colour));
-    m_painter.drawText(box, flags, s);
+    m_painter.drawText(lineBox(box, format, font), (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextDontClip, s);
     return bounds.height();
 }
 

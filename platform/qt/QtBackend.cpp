@@ -1,6 +1,7 @@
 #include "platform/qt/QtBackend.h"
 
 #include "platform/WindowRecord.h"
+#include "platform/qt/DesktopWindows.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/UiCallQueue.h"
 #include "platform/qt/ViewRegistry.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
-#include <QFontMetrics>
 #include <QScreen>
 #include <QThread>
 
@@ -61,14 +61,10 @@ void QtBackend::endModalLoop(WindowRecord* dialog)
         loop->exit(0);
 }
 
-// The base units of a dialog font: the average width of the Latin letters and the
-// line height, as dialog units are defined.
 FontMetrics QtBackend::fontMetrics(const std::string& face, int points)
 {
-    QFont font = dialogFont(face, points);
-    QFontMetrics metrics(font);
-    int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return FontMetrics{(width / 26 + 1) / 2, metrics.height()};
+    BaseUnits units = baseUnitsOf(dialogFont(face, points));
+    return FontMetrics{units.x, units.y};
 }
 
 RECT QtBackend::screenRect()
@@ -79,6 +75,10 @@ RECT QtBackend::screenRect()
 
 POINT QtBackend::cursorPos()
 {
+    // Off every window of the program, where nothing says where the pointer is, a point
+    // off every screen stands for it.
+    if (!DesktopWindows::pointerPositionKnown())
+        return POINT{-1000000, -1000000};
     QPoint p = QCursor::pos();
     return POINT{p.x(), p.y()};
 }

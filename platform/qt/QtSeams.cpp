@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,18 @@ QMessageBox::Icon iconFor(UINT type)
     }
 }
 
+// A title bar shows its caption between the window's icon and its buttons: a box as
+// narrow as a short text would hide the caption behind them.
+void keepCaptionVisible(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    constexpr int iconAndButtons = 160;
+    int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + iconAndButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int showMessageBox(const MessageBoxRequest& request)
 {
     QMessageBox box(iconFor(request.type), QString::fromStdString(request.caption),
@@ -41,6 +54,7 @@ int showMessageBox(const MessageBoxRequest& request)
     box.setTextFormat(Qt::PlainText);
     applyDialogColours(&box, false);
     setChineseTexts(box);
+    keepCaptionVisible(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return IDOK;

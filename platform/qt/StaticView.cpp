@@ -3,6 +3,7 @@
 #include "platform/qt/PainterCanvas.h"
 #include "platform/qt/Views.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,8 +61,11 @@ bool StaticView::takesMouse(const QMouseEvent* event) const
 
 void StaticView::send(UINT message, const QMouseEvent* event)
 {
-    QPoint at = event->position().toPoint();
-    WPARAM keys = event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0;
+    send(message, event->position().toPoint(), event->buttons() & Qt::LeftButton ? MK_LBUTTON : 0);
+}
+
+void StaticView::send(UINT message, QPoint at, WPARAM keys)
+{
     SendMessageA(handle(m_record), message, keys, MAKELPARAM(static_cast<unsigned>(at.x()), static_cast<unsigned>(at.y())));
 }
 
@@ -102,6 +106,19 @@ void StaticView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     send(WM_LBUTTONUP, event);
+}
+
+// Holding the capture without a grab (Wayland allows none), the view hears no moves once
+// the pointer is off it: the move that took it away is reported once the leave is
+// known all the way up to the window, so that the window sees where the pointer went.
+void StaticView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    QMetaObject::invokeMethod(this, [this] {
+        HWND hwnd = liveHandle();
+        if (hwnd && GetCapture() == hwnd && QWidget::mouseGrabber() != this)
+            send(WM_MOUSEMOVE, mapFromGlobal(QCursor::pos()), 0);
+    }, Qt::QueuedConnection);
 }
 
 } // namespace platform::qt

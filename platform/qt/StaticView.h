@@ -18,11 +18,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     HWND liveHandle() const; // nullptr once the window is gone
     bool takesMouse(const QMouseEvent* event) const;
     void send(UINT message, const QMouseEvent* event);
+    void send(UINT message, QPoint at, WPARAM keys);
     void showCursorOfWindow();
 
     WindowRecord* m_record;

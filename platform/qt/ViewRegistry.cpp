@@ -1,5 +1,6 @@
 #include "platform/qt/ViewRegistry.h"
 
+#include "platform/qt/DesktopWindows.h"
 #include "platform/qt/DropTarget.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/ListBoxView.h"
@@ -167,9 +168,12 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
     case ViewAspect::Repaint: scheduleRepaint(w); break;
     case ViewAspect::Focus: w->setFocus(Qt::OtherFocusReason); break;
     case ViewAspect::Capture:
-        // Every mouse move reaches the capturing window, wherever the pointer is.
-        if (GetCapture() == handle(r))
-            w->grabMouse();
+        // Every mouse move reaches the capturing window, wherever the pointer is. Where
+        // no grab is allowed, the view reports the pointer leaving it instead.
+        if (GetCapture() == handle(r)) {
+            if (DesktopWindows::windowsMayGrabPointer())
+                w->grabMouse();
+        }
         else if (QWidget::mouseGrabber() == w)
             w->releaseMouse();
         break;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Drives flip as a person does, inside an X server that run.sh provides: clicks at the
-# controls' places, typing, Enter and Esc. Every wait is bounded; a window that does not
+# Drives flip as a person does, inside an X server that run.sh provides, under a real
+# window manager (openbox): clicks at the controls' places, typing, Enter and Esc, and
+# attempts to maximise every window. Every wait is bounded; a window that does not
 # appear fails the test with a message saying which.
 set -euo pipefail
 
 flip=$1
 out=$2
+here=$(cd "$(dirname "$0")" && pwd)
 work=$out/work
 # Only what this test makes is cleared: the folder it is given may hold other things.
 rm -rf "$work" "$out"/*.png "$out/flip.stderr" && mkdir -p "$work/home" "$work/state" "$work/files"
@@ -15,7 +17,7 @@ chmod 700 "$work/home"
 # A failure leaves what the screen showed, the windows that were up and what flip printed.
 fail() {
   echo "e2e: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || echo "e2e: no picture of the screen could be taken" >&2
+  capture "$out/failure.png" 2>/dev/null || echo "e2e: no picture of the screen could be taken" >&2
   echo "e2e: visible windows:" >&2
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
@@ -49,24 +51,59 @@ gone() {
   fail "the window \"$title\" did not close"
 }
 
+# The root window, as screen captures and screen sharing read it.
+capture() { xwd -root -silent | convert xwd:- "$1"; }
+
 # A window is painted a moment after it appears: a picture of one colour is taken again.
 shot() {
   for _ in $(seq 1 20); do
-    import -window root "$out/$1.png"
+    capture "$out/$1.png"
     [ "$(convert "$out/$1.png" -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ] && return 0
     sleep 0.1
   done
   fail "the picture $1 shows nothing"
 }
 
+# Where a window's client area is on the screen: X Y WIDTH HEIGHT.
+place() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+
 # The main dialog is 320 x 200 dialog units; a control is clicked at its centre.
 click_control() {
-  local x=$1 y=$2 w=$3 h=$4
-  eval "$(xdotool getwindowgeometry --shell "$main")"
+  local x=$1 y=$2 w=$3 h=$4 X Y WIDTH HEIGHT
+  read -r X Y WIDTH HEIGHT < <(place "$main")
   local px=$((X + (2 * x + w) * WIDTH / 640)) py=$((Y + (2 * y + h) * HEIGHT / 400))
   xdotool mousemove "$px" "$py" click 1
   sleep 0.3
 }
+
+# A window wholly covered by a black box in a capture of the root window shows nothing.
+shows_in_captures() {
+  local X Y WIDTH HEIGHT
+  read -r X Y WIDTH HEIGHT < <(place "$1")
+  [ "$(python3 "$here/picture.py" plain "$out/$2.png" $((X + 4)) $((Y + 4)) $((WIDTH - 8)) $((HEIGHT - 8)))" = 0 ] ||
+    fail "the window \"$(xdotool getwindowname "$1")\" is one flat colour in a capture of the screen"
+}
+
+# Openbox draws its title bar 20 pixels high over the client area, with the maximise
+# button 26 pixels from its right end. A fixed-size window must stay as it is, and the
+# program must live on.
+try_to_maximise() {
+  local id=$1 before after X Y WIDTH HEIGHT
+  before=$(place "$id")
+  read -r X Y WIDTH HEIGHT <<<"$before"
+  xdotool mousemove $((X + WIDTH / 3)) $((Y - 10)) click --repeat 2 --delay 80 1; sleep 0.5
+  xdotool mousemove $((X + WIDTH - 26)) $((Y - 10)) click 1; sleep 0.5
+  kill -0 $pid 2>/dev/null || fail "the program ended on an attempt to maximise \"$(xdotool getwindowname "$id")\""
+  after=$(place "$id")
+  [ "$before" = "$after" ] || fail "\"$(xdotool getwindowname "$id")\" went from $before to $after on an attempt to maximise it"
+  ! xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED || fail "\"$(xdotool getwindowname "$id")\" is maximised"
+}
+
+# The Motif hints: functions then decorations, after the flags word.
+motif_hints() { xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //'; }
 
 focus() {
   timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || timeout 5 xdotool windowfocus "$1" ||
@@ -86,10 +123,20 @@ for _ in $(seq 1 100); do
 done
 xdpyinfo >/dev/null 2>&1 || fail "the X server $DISPLAY does not accept clients"
 
+# A window manager that could not connect yet is started again.
+openbox > "$out/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  kill -0 $wm 2>/dev/null || { openbox >> "$out/openbox.log" 2>&1 & wm=$!; }
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start"
+
 cd "$work/files"
 "$flip" 2> "$out/flip.stderr" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid $wm 2>/dev/null || true' EXIT
 
 main=$(window "ZarvoEx  最终+0.4版")
 focus "$main"
@@ -102,6 +149,9 @@ xprop -id "$main" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_NORMAL$" 
 hints=$(xprop -id "$main" WM_NORMAL_HINTS)
 smallest=$(sed -n 's/.*minimum size: //p' <<<"$hints"); largest=$(sed -n 's/.*maximum size: //p' <<<"$hints")
 [ -n "$smallest" ] && [ "$smallest" = "$largest" ] || fail "the main dialog can be resized"
+# No system menu: a title bar to move it by and nothing else to offer.
+[ "$(motif_hints "$main")" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "the main dialog declares $(motif_hints "$main")"
+try_to_maximise "$main"
 
 # Choose the two files by typing their names into the real open-file dialog.
 click_control 32 41 49 14
@@ -117,6 +167,9 @@ xdotool type --delay 20 5
 click_control 30 114 65 14
 box=$(window flip)
 shot message-box
+shows_in_captures "$box" message-box
+xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "window id # $(printf 0x%x "$main")$" || fail "the message box is not transient for the main dialog"
+try_to_maximise "$box"
 focus "$box"; xdotool key Return; gone flip
 
 expect_bytes() {
@@ -149,12 +202,17 @@ PY
 click_control 255 89 50 14
 about=$(window "关于Zarvo")
 shot about-dialog
+shows_in_captures "$about" about-dialog
+xprop -id "$about" WM_TRANSIENT_FOR | grep -qi "window id # $(printf 0x%x "$main")$" || fail "the About dialog is not transient for the main dialog"
+# A system menu with its close box, nothing more.
+[ "$(motif_hints "$about")" = "0x3, 0x24, 0x1a, 0x0, 0x0" ] || fail "the About dialog declares $(motif_hints "$about")"
+try_to_maximise "$about"
 focus "$about"; xdotool key Return; gone "关于Zarvo"
 
 # Esc ends the program with status 0.
 focus "$main"; xdotool key Escape
 for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Esc did not end the program"
-trap - EXIT
+trap 'kill $wm 2>/dev/null || true' EXIT
 wait $pid || fail "the program ended with status $?"
-echo "e2e: passed"
+echo "e2e (X11, openbox): passed"
