@@ -86,5 +86,6 @@ actual=$(cd "$work/root" && find . -type f | sort)
 desktop-file-validate "$work/root/usr/share/applications/flip.desktop"
 
 mkdir -p "$work/files" "$work/home" "$work/state" && chmod 700 "$work/home"
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --in-x-server "$work/root" "$work"
+# Its own first display number, apart from the end-to-end test's (see tests/e2e/run.sh).
+timeout 120 xvfb-run -a -n 150 -s "-screen 0 1024x768x24" "$0" --in-x-server "$work/root" "$work"
 echo "package: passed"

@@ -6,5 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 flip=$1
 out=$2
 mkdir -p "$out/x11" "$out/wayland"
-timeout 200 xvfb-run -a -s "-screen 0 1024x768x24" "$here/drive.sh" "$flip" "$out/x11"
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/drive-wayland.sh" "$flip" "$out/wayland"
+# Each X server search starts at a number of its own: two xvfb-run -a started together
+# (this test and the package test under ctest -j) can otherwise both take the first free one.
+timeout 200 xvfb-run -a -n 110 -s "-screen 0 1024x768x24" "$here/drive.sh" "$flip" "$out/x11"
+timeout 150 xvfb-run -a -n 130 -s "-screen 0 1280x1024x24" "$here/drive-wayland.sh" "$flip" "$out/wayland"
