@@ -98,10 +98,8 @@ void walkFolder(Walk& walk, CString folder)
             // Entering it is the test of whether it is walked; the option is read now
             // because the user-interface thread may change it during the walk.
             if (SetCurrentDirectoryA(fullPath) && dlg.IncludeSubfolders() == 1) {
-                crt::FileIdentity identity;
-                if (crt::fileIdentity(fullPath, &identity) && !walk.reached.Add(identity))
-                    continue;
-                walkFolder(walk, fullPath);
+                if (walk.reached.Add(entry))
+                    walkFolder(walk, fullPath);
                 continue;
             }
         } else if (seen && entry.names > 1 && !walk.reached.Add(entry)) {
