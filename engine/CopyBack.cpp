@@ -37,8 +37,10 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
     crt::CopyOverResult copied = result.WholeInMemory()
                                      ? crt::copyOver(held.pending.data(), result.Written(), path, now, opened)
                                      : crt::copyOver(held.fd, result.Written(), path, now, opened);
-    file.Close();
+    // Back before the file's lock goes with its descriptor, so that a flip waiting for
+    // it does not take the cleared word for the file's own.
     attributes.Restore();
+    file.Close();
     // A copy that failed part-way keeps its record: the temp file holds the only whole
     // content of that file until the copy is finished.
     switch (copied) {
