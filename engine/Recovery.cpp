@@ -196,6 +196,10 @@ void keepAside(const std::string& tempPath, PendingCopyResult& result)
         if (crt::renameNoReplace(recordPath.c_str(), (name + ".rec").c_str())) {
             result.keptTemp = name + ".dat";
             result.keptRecord = name + ".rec";
+        } else {
+            // Left apart, the record would be paired next with a new, empty temp file and
+            // the user told of the wrong files: the pair stays where it was, as said.
+            crt::renameNoReplace((name + ".dat").c_str(), tempPath.c_str());
         }
         return;
     }
