@@ -9,19 +9,17 @@ constexpr size_t kPendingLimit = size_t(64) << 10;
 
 bool TempWriter::TakeFrom(const crt::FileIdentity& source)
 {
-    if (!m_source) {
-        m_source = source;
-        const int64_t onDisk = m_held.identity.length;
-        if (m_written == 0 && source.length > onDisk) {
-            uint64_t available = 0;
-            std::string folder = m_held.path.substr(0, m_held.path.rfind('/'));
-            // When the filesystem cannot say, the writes themselves will.
-            if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
-                static_cast<uint64_t>(source.length - onDisk) > available)
-                m_failed = m_noRoom = true;
-        }
-    } else if (!crt::sameFile(*m_source, source)) {
-        m_mixedSources = true;
+    if (m_taken)
+        return !m_failed;
+    m_taken = true;
+    const int64_t onDisk = m_held.identity.length;
+    if (source.length > onDisk) {
+        uint64_t available = 0;
+        std::string folder = m_held.path.substr(0, m_held.path.rfind('/'));
+        // When the filesystem cannot say, the writes themselves will.
+        if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
+            static_cast<uint64_t>(source.length - onDisk) > available)
+            m_failed = m_noRoom = true;
     }
     return !m_failed;
 }
@@ -66,7 +64,7 @@ WriteOutcome TempWriter::Finish()
         return WriteOutcome::NoRoom;
     if (m_failed)
         return WriteOutcome::Failed;
-    if (!m_source)
+    if (!m_taken)
         return WriteOutcome::Untouched;
     if (m_finished)
         return WriteOutcome::Written;

@@ -6,7 +6,6 @@
 #include "engine/TempFileHold.h"
 
 #include <cstdint>
-#include <optional>
 
 enum class WriteOutcome {
     Written,  // complete on the disk, cut to its length, still held for the copy back
@@ -22,12 +21,10 @@ public:
     TempWriter(const TempWriter&) = delete;
     TempWriter& operator=(const TempWriter&) = delete;
 
-    // Called before bytes of a file are written: the first file must fit on the disk
-    // (an earlier result is written over in place, so its length counts as room), or the
-    // writer fails as a full disk would. A later file other than the first is noted.
+    // Called before bytes of the file are written: it must fit on the disk (an earlier
+    // result is written over in place, so its length counts as room), or the writer fails
+    // as a full disk would. Only the first call looks.
     bool TakeFrom(const crt::FileIdentity& source);
-    // The result was read from one file alone.
-    bool HasOneSource() const { return m_source && !m_mixedSources; }
     // A failed or short write is remembered: nothing written after it counts.
     bool Write(const void* data, size_t size);
     bool Failed() const { return m_failed; }
@@ -52,6 +49,5 @@ private:
     int64_t m_sent = 0; // written to the file, before the pending bytes
     bool m_finished = false;
     bool m_wholeInMemory = false;
-    std::optional<crt::FileIdentity> m_source;
-    bool m_mixedSources = false;
+    bool m_taken = false; // TakeFrom was called: a result was begun
 };

@@ -82,7 +82,7 @@ FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter
     case WriteOutcome::Written:
         break;
     }
-    if (changed || !result.HasOneSource())
+    if (changed)
         return FileOutcome::FileChanged;
     switch (CopyBack(path, work.file, result, attributes, inverse)) {
     case CopyBackOutcome::Copied: return FileOutcome::Flipped;
