@@ -1,22 +1,5 @@
 #include "engine/CopyBack.h"
 
-namespace {
-
-bool record(HeldTempFile& held, const RecoveryRecord& record)
-{
-    std::string text = FormatRecord(record);
-    return held.record >= 0 && crt::writeAt(held.record, text.data(), text.size(), 0);
-}
-
-void clearRecord(HeldTempFile& held)
-{
-    std::string_view cleared = ClearedRecordStart();
-    if (held.record >= 0)
-        crt::writeAt(held.record, cleared.data(), cleared.size(), 0);
-}
-
-} // namespace
-
 CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result, AttributeGuard& attributes,
                          const ResultInverse& inverse)
 {
@@ -27,8 +10,8 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
         return CopyBackOutcome::Changed;
     HeldTempFile& held = result.Held();
     // Written before the first byte is copied, and before the file is made writable.
-    if (!record(held, {path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device, now.inode,
-                       now.birth, now.modified, now.changed, inverse}))
+    if (!WriteRecord(held.record, {path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device,
+                                   now.inode, now.birth, now.modified, now.changed, inverse}))
         return CopyBackOutcome::NoRecord;
     attributes.Clear();
     // The copy sets the file's length too: there is no length step after it. A small
@@ -45,10 +28,10 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
     // content of that file until the copy is finished.
     switch (copied) {
     case crt::CopyOverResult::Copied:
-        clearRecord(held);
+        ClearRecord(held.record);
         return CopyBackOutcome::Copied;
     case crt::CopyOverResult::Untouched:
-        clearRecord(held);
+        ClearRecord(held.record);
         return CopyBackOutcome::Changed;
     case crt::CopyOverResult::Failed:
         break;

@@ -216,8 +216,10 @@ std::string RecordPathFor(const std::string& tempPath)
     return stem + ".rec";
 }
 
+namespace {
+
 // Written for every file a run flips, so it is built in one buffer.
-std::string FormatRecord(const RecoveryRecord& record)
+std::string formatRecord(const RecoveryRecord& record)
 {
     // The path goes last, with its length before it, so no byte of it can be misread.
     std::string body;
@@ -242,21 +244,31 @@ std::string FormatRecord(const RecoveryRecord& record)
     return text;
 }
 
-std::string_view ClearedRecordStart() { return kClearedHeader; }
+} // namespace
 
 bool IsActiveRecordStart(std::string_view start) { return start.substr(0, std::strlen(kActiveHeader)) == kActiveHeader; }
+
+bool WriteRecord(int recordFd, const RecoveryRecord& record)
+{
+    std::string text = formatRecord(record);
+    return recordFd >= 0 && crt::writeAt(recordFd, text.data(), text.size(), 0);
+}
+
+bool ClearRecord(int recordFd)
+{
+    return recordFd >= 0 && crt::writeAt(recordFd, kClearedHeader, std::strlen(kClearedHeader), 0);
+}
 
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
 {
     Descriptor out(crt::openPrivate(recordPath.c_str()));
-    std::string text = FormatRecord(record);
-    return out.get() >= 0 && crt::writeAt(out.get(), text.data(), text.size(), 0);
+    return WriteRecord(out.get(), record);
 }
 
 bool ClearRecord(const std::string& recordPath)
 {
     Descriptor out(crt::openPrivate(recordPath.c_str(), nullptr, false));
-    return out.get() < 0 || crt::writeAt(out.get(), kClearedHeader, std::strlen(kClearedHeader), 0);
+    return out.get() < 0 || ClearRecord(out.get());
 }
 
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
@@ -308,7 +320,7 @@ PendingCopyResult FinishPendingCopy(const std::string& tempPath, int tempFd, int
     result.tempPath = tempPath;
     result.outcome = finishCopy(tempFd, *record);
     if (result.outcome == PendingCopy::Completed)
-        crt::writeAt(recordFd, kClearedHeader, std::strlen(kClearedHeader), 0);
+        ClearRecord(recordFd);
     else
         keepAside(tempPath, result);
     return result;

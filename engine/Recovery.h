@@ -44,10 +44,10 @@ std::string RecordPathFor(const std::string& tempPath);
 // the program died while writing, which means the copy back had not begun.
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record);
 bool ClearRecord(const std::string& recordPath);
-// The same for a record file the caller keeps open: the bytes of a record, what is
-// written over its start to clear it, and whether a file's first bytes begin one.
-std::string FormatRecord(const RecoveryRecord& record);
-std::string_view ClearedRecordStart();
+// The same for a record file the caller keeps open (false when fd is not open), and
+// whether a file's first bytes begin an active record.
+bool WriteRecord(int recordFd, const RecoveryRecord& record);
+bool ClearRecord(int recordFd);
 bool IsActiveRecordStart(std::string_view start);
 // Nullopt when there is no whole record of a copy in progress, or the record is no
 // private file of the user's own.
