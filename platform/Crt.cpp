@@ -71,11 +71,13 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileId
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
-    // Nobody else holds it, almost always: one call, and one look after it.
-    bool locked = !lock || lockExclusive(fd, false);
+    // Nobody else holds it, almost always: one call, and one look after it. Only a lock
+    // another holder has is waited for; a filesystem that gives no locks at all (NFS
+    // without its lock service) has its files flipped unlocked, as before there were locks.
+    bool heldByAnother = lock && !lockExclusive(fd, false) && errno == EWOULDBLOCK;
     crt::FileIdentity seen;
     bool looked = lookAt(fd, "", &seen);
-    if (looked && !locked && seen.regular && !(own && crt::sameFile(seen, *own))) {
+    if (looked && heldByAnother && seen.regular && !(own && crt::sameFile(seen, *own))) {
         if (!lockExclusive(fd, true)) {
             ::close(fd);
             return -1;
