@@ -2,9 +2,8 @@
 
 #include "platform/WindowRecord.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <filesystem>
 
 struct HDROP__ {
     std::vector<std::string> paths;
@@ -20,13 +19,10 @@ std::string fullPath(std::string path)
         return path;
     while (path.starts_with("./"))
         path.erase(0, 2);
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return path;
-        buffer.resize(buffer.size() * 2);
-    }
-    std::string folder = buffer.data();
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error)
+        return path;
     return path == "." ? folder : folder + (folder.ends_with('/') ? "" : "/") + path;
 }
 } // namespace

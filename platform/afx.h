@@ -4,6 +4,7 @@
 #include "platform/CDialog.h"
 #include "platform/CFileDialog.h"
 #include "platform/CFileFind.h"
+#include "platform/DroppedFiles.h"
 #include "platform/ShellFolder.h"
 #include "platform/CString.h"
 #include "platform/CWinApp.h"

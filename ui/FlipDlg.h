@@ -4,7 +4,6 @@
 #include "engine/RunReporter.h"
 #include "engine/RunState.h"
 #include "engine/platform.h"
-#include "platform/DroppedFiles.h"
 
 #include <initializer_list>
 #include <vector>

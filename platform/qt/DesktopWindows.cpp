@@ -141,13 +141,10 @@ void restoreFixedWindow(QWidget* window)
     }
 }
 
+// A window that goes first takes the queued call with it.
 template <typename Fn> void later(QWidget* window, Fn fn)
 {
-    QPointer<QWidget> guard(window);
-    QMetaObject::invokeMethod(window, [guard, fn] {
-        if (guard)
-            fn(guard.data());
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [window, fn] { fn(window); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "platform/GdiObject.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <fontconfig/fontconfig.h>
+#include <optional>
 
 namespace platform::qt {
 
@@ -69,23 +69,37 @@ QString chineseFace(const char* generic)
 
 QString standIn(const char* generic)
 {
-    static QHash<QString, QString> chosen;
-    QString key = QString::fromLatin1(generic);
-    if (!chosen.contains(key)) {
-        QString face = chineseFace(generic);
-        chosen.insert(key, face.isEmpty() ? key : face);
-    }
-    return chosen.value(key);
+    QString face = chineseFace(generic);
+    return face.isEmpty() ? QString::fromLatin1(generic) : face;
+}
+
+// A CJK face's ideograph cell: one em square, which its ideographs fill; its baseline
+// is counted from the cell's top.
+std::optional<TextLine> ideographCell(const QFont& font)
+{
+    QFontMetrics metrics(font);
+    const QChar ideograph(0x4E2D); // 中
+    if (!metrics.inFontUcs4(ideograph.unicode()))
+        return std::nullopt;
+    // The ink of an ideograph sits centred in its cell.
+    QRect ink = metrics.tightBoundingRect(QString(ideograph));
+    int cell = metrics.horizontalAdvance(ideograph);
+    return TextLine{cell, cell / 2 - ink.center().y()};
 }
 
 } // namespace
 
 QString fontFamilyFor(const std::string& face)
 {
-    if (face == "宋体" || face == "SimSun")
-        return standIn("serif");
-    if (face == "System" || face.empty())
-        return standIn("sans-serif");
+    // Chosen once: the installed faces do not change while the program runs.
+    if (face == "宋体" || face == "SimSun") {
+        static const QString song = standIn("serif");
+        return song;
+    }
+    if (face == "System" || face.empty()) {
+        static const QString system = standIn("sans-serif");
+        return system;
+    }
     return QString::fromStdString(face);
 }
 
@@ -113,29 +127,17 @@ QFont fontFor(HFONT handle)
     return font;
 }
 
-std::optional<IdeographCell> ideographCell(const QFont& font)
-{
-    QFontMetrics metrics(font);
-    const QChar ideograph(0x4E2D); // 中
-    if (!metrics.inFontUcs4(ideograph.unicode()))
-        return std::nullopt;
-    // The ink of an ideograph sits centred in its cell.
-    QRect ink = metrics.tightBoundingRect(QString(ideograph));
-    int cell = metrics.horizontalAdvance(ideograph);
-    return IdeographCell{cell, cell / 2 - ink.center().y()};
-}
-
 TextLine textLineOf(const QFont& font)
 {
-    if (std::optional<IdeographCell> cell = ideographCell(font))
-        return {cell->height, cell->baseline};
+    if (std::optional<TextLine> cell = ideographCell(font))
+        return *cell;
     QFontMetrics metrics(font);
     return {metrics.height(), metrics.ascent()};
 }
 
-BaseUnits baseUnitsOf(const QFont& font)
+FontMetrics baseUnitsOf(const QFont& font)
 {
-    if (std::optional<IdeographCell> cell = ideographCell(font))
+    if (std::optional<TextLine> cell = ideographCell(font))
         return {(cell->height + 1) / 2, cell->height};
     QFontMetrics metrics(font);
     int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

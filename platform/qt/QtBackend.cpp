@@ -63,8 +63,7 @@ void QtBackend::endModalLoop(WindowRecord* dialog)
 
 FontMetrics QtBackend::fontMetrics(const std::string& face, int points)
 {
-    BaseUnits units = baseUnitsOf(dialogFont(face, points));
-    return FontMetrics{units.x, units.y};
+    return baseUnitsOf(dialogFont(face, points));
 }
 
 RECT QtBackend::screenRect()

@@ -87,6 +87,8 @@ QStringList typedFiles(const QFileDialog& dialog, const QString& typed)
         qsizetype end = start + 1; // a name has one character at least, which may be a quote
         for (;; ++end) {
             end = quoted.indexOf(u'"', end);
+            if (end < 0)
+                break;
             qsizetype next = end + 1;
             while (next < quoted.size() && quoted[next].isSpace())
                 ++next;

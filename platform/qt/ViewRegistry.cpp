@@ -1,7 +1,6 @@
 #include "platform/qt/ViewRegistry.h"
 
 #include "platform/qt/DesktopWindows.h"
-#include "platform/qt/DropTarget.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/PainterCanvas.h"
@@ -95,8 +94,6 @@ void ViewRegistry::create(WindowRecord* r)
         return;
     r->view = w;
     w->setProperty(kRecordProperty, QVariant::fromValue(static_cast<void*>(r)));
-    if (r->windowClass == WindowClass::Dialog)
-        takeDroppedFiles(w);
     if (r->windowClass != WindowClass::Dialog) {
         w->setGeometry(r->rect.left, r->rect.top, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
         // Tab reaches tab stops only; an edit box without one still takes a click.

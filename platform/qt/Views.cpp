@@ -1,6 +1,7 @@
 #include "platform/qt/Views.h"
 
 #include "platform/DialogColours.h"
+#include "platform/qt/DropTarget.h"
 #include "platform/qt/ViewRegistry.h"
 
 #include <QCloseEvent>
@@ -36,6 +37,7 @@ void applyDialogColours(QWidget* widget, bool systemColours)
 DialogView::DialogView(WindowRecord* record) : QWidget(nullptr, Qt::Dialog), m_record(record)
 {
     applyDialogColours(this, false);
+    takeDroppedFiles(this);
 }
 
 // A dialog without an owner, or with WS_EX_APPWINDOW, is a window of its own with its
