@@ -14,7 +14,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-microhei, qt6-translations-l10n")
+# A Song face and a sans face for Simplified Chinese: fontconfig picks among whichever are
+# installed, so a system that has Noto CJK already needs neither of the two named first.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-arphic-uming | fonts-noto-cjk, fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 # Wayland sessions without the plugin fall back to X; the contact command opens mail through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 include(CPack)
