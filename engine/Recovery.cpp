@@ -125,22 +125,33 @@ TargetContent compareTarget(int target, int temp, const RecoveryRecord& record)
     return found;
 }
 
-// The target may be completed: it is what the interrupted copy left, and not the
+// What finishing the copy may do with the target.
+enum class TargetVerdict {
+    Completable,   // what the interrupted copy left: it may be completed
+    HoldsOriginal, // the original, written since: it stays, with its attributes back
+    Other,         // anything else: it stays as it is
+};
+
+// The target may be completed when it is what the interrupted copy left, and not the
 // original written back by someone since (the copy itself only ever changed it). The
 // record is written before the target's attributes are cleared for the copy, so a
 // changed attribute word accounts for a change time of its own. A target that holds the
-// original although it was written since is left as it is, with its attributes back: a
-// copy killed as its first write began, before a byte of it landed, looks the same.
-bool completable(const char* target, const crt::FileIdentity& now, int fd, int temp, const RecoveryRecord& record)
+// original although it was written since is left as it is: a copy killed as its first
+// write began, before a byte of it landed, looks the same.
+TargetVerdict judgeTarget(const char* target, const crt::FileIdentity& now, int fd, int temp, const RecoveryRecord& record)
 {
     TargetContent content = compareTarget(fd, temp, record);
     bool untouched = now.modified == record.modified &&
                      (now.changed == record.changed || crt::attributeWord(target, now) != record.attributes);
     if (content.leftByTheCopy && (!content.isOriginal || content.resultIsOriginal || untouched))
-        return true;
-    if (content.isOriginal && content.leftByTheCopy && record.attributes != INVALID_FILE_ATTRIBUTES)
+        return TargetVerdict::Completable;
+    return content.leftByTheCopy && content.isOriginal ? TargetVerdict::HoldsOriginal : TargetVerdict::Other;
+}
+
+void restoreAttributes(const char* target, const RecoveryRecord& record)
+{
+    if (record.attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesA(target, record.attributes);
-    return false;
 }
 
 PendingCopy finishCopy(int temp, const RecoveryRecord& record)
@@ -160,12 +171,16 @@ PendingCopy finishCopy(int temp, const RecoveryRecord& record)
     Descriptor held(crt::openFileLocked(target, _O_RDONLY, &now, nullptr));
     if (held.get() < 0)
         return PendingCopy::CopyFailed;
-    if (!crt::sameFile(now, expected) || now.length != record.length || !completable(target, now, held.get(), temp, record))
+    if (!crt::sameFile(now, expected) || now.length != record.length)
         return PendingCopy::Replaced;
+    switch (judgeTarget(target, now, held.get(), temp, record)) {
+    case TargetVerdict::Completable: break;
+    case TargetVerdict::HoldsOriginal: restoreAttributes(target, record); return PendingCopy::Replaced;
+    case TargetVerdict::Other: return PendingCopy::Replaced;
+    }
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     crt::CopyOverResult copied = crt::copyOver(temp, record.length, target, now);
-    if (record.attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(target, record.attributes);
+    restoreAttributes(target, record);
     switch (copied) {
     case crt::CopyOverResult::Copied: return PendingCopy::Completed;
     case crt::CopyOverResult::Untouched: return PendingCopy::Replaced;
