@@ -3,6 +3,7 @@
 #include "engine/Checksum.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -196,9 +197,7 @@ void keepAside(const std::string& tempPath, PendingCopyResult& result)
 {
     const std::string recordPath = RecordPathFor(tempPath);
     const std::string stem = recordPath.substr(0, recordPath.size() - 4);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = crt::localNow();
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
     for (int n = 1; n < 1000; ++n) {
@@ -206,8 +205,14 @@ void keepAside(const std::string& tempPath, PendingCopyResult& result)
         if (n > 1)
             name.append(1, '-').append(std::to_string(n));
         crt::FileIdentity taken;
-        if (crt::fileIdentity((name + ".rec").c_str(), &taken) || !crt::renameNoReplace(tempPath.c_str(), (name + ".dat").c_str()))
+        if (crt::fileIdentity((name + ".rec").c_str(), &taken))
             continue;
+        // Only a name that is taken is worth trying the next one for.
+        if (!crt::renameNoReplace(tempPath.c_str(), (name + ".dat").c_str())) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
         if (crt::renameNoReplace(recordPath.c_str(), (name + ".rec").c_str())) {
             result.keptTemp = name + ".dat";
             result.keptRecord = name + ".rec";

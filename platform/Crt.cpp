@@ -102,14 +102,6 @@ int openFlags(int flags)
     return (flags & 3) == _O_WRONLY ? O_WRONLY : (flags & 3) == _O_RDWR ? O_RDWR : O_RDONLY;
 }
 
-std::tm localNow()
-{
-    std::time_t now = platform::seams().clock ? platform::seams().clock() : std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 } // namespace
 
 int _open(const char* path, int flags) { return path ? openNonBlocking(path, openFlags(flags)) : -1; }
@@ -142,14 +134,14 @@ char* _getcwd(char* buffer, int size)
 
 char* _strdate(char* buffer)
 {
-    std::tm t = localNow();
+    std::tm t = crt::localNow();
     std::snprintf(buffer, 9, "%02u/%02u/%02u", unsigned(t.tm_mon + 1) % 100, unsigned(t.tm_mday) % 100, unsigned(t.tm_year) % 100);
     return buffer;
 }
 
 char* _strtime(char* buffer)
 {
-    std::tm t = localNow();
+    std::tm t = crt::localNow();
     std::snprintf(buffer, 9, "%02u:%02u:%02u", unsigned(t.tm_hour) % 100, unsigned(t.tm_min) % 100, unsigned(t.tm_sec) % 100);
     return buffer;
 }
@@ -163,6 +155,14 @@ int _mbscmp(const unsigned char* a, const unsigned char* b)
 }
 
 namespace crt {
+
+std::tm localNow()
+{
+    std::time_t now = platform::seams().clock ? platform::seams().clock() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
 
 int atoi(const char* text)
 {

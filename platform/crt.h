@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #define _O_RDONLY 0
 #define _O_WRONLY 1
@@ -32,6 +33,9 @@ inline int _mbscmp(const char* a, const char* b)
 }
 
 namespace crt {
+
+// The local time now, from the clock the date and time stamps read.
+std::tm localNow();
 
 // Optional blanks and one sign, then decimal digits; the value wraps modulo 2^32.
 int atoi(const char* text);
@@ -95,7 +99,8 @@ int openPrivate(const char* path, FileIdentity* identity = nullptr, bool create 
 // names the file, or the file at the path now is opened instead. Without wait, a lock
 // another process holds fails the call at once.
 int openLocked(const char* path, FileIdentity* identity, bool wait = true);
-// Renames a file only where nothing has the new name yet: false when something has.
+// Renames a file only where nothing has the new name yet: false, with errno EEXIST, when
+// something has, and false with another errno when the rename fails for another reason.
 bool renameNoReplace(const char* from, const char* to);
 // Bytes read at an offset in one read; from a regular file, fewer than size only at its
 // end. -1 on an error.
