@@ -65,8 +65,7 @@ void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone&
 }
 
 FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes)
-    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity())),
-      tempPath(hold.Held() ? hold.Held()->path : std::string())
+    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity()))
 {
 }
 
@@ -90,6 +89,8 @@ FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter
     case CopyBackOutcome::NoRecord: return FileOutcome::NoRoom;
     case CopyBackOutcome::FailedPartWay: break;
     }
+    // Taken from the held file, which goes with the hold: the message names it.
+    work.failedTempPath = std::move(work.hold.Held()->path);
     work.hold.LetGo();
     return FileOutcome::CopyFailed;
 }

@@ -43,7 +43,7 @@ struct FileAtWork {
     TempFileHold hold;
     TempOpenOutcome temp;
     SourceFile file;
-    std::string tempPath; // empty without a temp file
+    std::string failedTempPath; // the temp file let go after a copy back failed part-way
 };
 
 // What became of a file, and the temp file that holds its result when its copy back failed.
@@ -65,7 +65,7 @@ template <typename Steps> FlipDone FlipThroughTemp(RunReporter& reporter, const 
         FileAtWork work(path, attributes);
         done.outcome = steps(work, attributes);
         pending = std::move(work.temp.pending);
-        done.tempPath = work.tempPath;
+        done.tempPath = std::move(work.failedTempPath);
     }
     ReportPendingCopy(reporter, pending);
     return done;
