@@ -116,10 +116,9 @@ void startWalk(CFlipDlg& dlg, const FolderWalk& kind, const CString& folder, int
     Walk walk{dlg, kind, rounds, {}, std::nullopt};
     // Looked up as every transform does, so made when missing: the walk's first file
     // would make it, and the walk may come to it later.
-    char stateFolder[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(stateFolder, MAX_PATH);
+    std::optional<std::string> stateFolder = StateFolderPath();
     crt::FileIdentity identity;
-    if (length > 0 && length < MAX_PATH && crt::fileIdentity(stateFolder, &identity))
+    if (stateFolder && crt::fileIdentity(stateFolder->c_str(), &identity))
         walk.stateFolder = identity;
     if (crt::fileIdentity(folder, &identity))
         walk.reached.Add(identity);

@@ -59,13 +59,19 @@ TempFileSession::~TempFileSession()
 
 TempFileSession* TempFileSession::Current() { return t_session; }
 
-std::optional<std::string> TempFilePath(bool make)
+std::optional<std::string> StateFolderPath(bool make)
 {
     char directory[MAX_PATH];
     UINT length = make ? GetWindowsDirectoryA(directory, MAX_PATH) : crt::findWindowsDirectory(directory, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return std::nullopt;
-    return std::string(directory, length) + "/wintemp.dat";
+    return std::string(directory, length);
+}
+
+std::optional<std::string> TempFilePath(bool make)
+{
+    std::optional<std::string> folder = StateFolderPath(make);
+    return folder ? std::optional(*folder + "/wintemp.dat") : std::nullopt;
 }
 
 TempFileHold::~TempFileHold() = default;

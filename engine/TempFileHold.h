@@ -50,8 +50,10 @@ private:
     bool m_outermost;
 };
 
-// The temp path in the Windows directory; nullopt when there is no folder to trust.
+// The Windows directory, flip's state folder; nullopt when there is no folder to trust.
 // Without make, a missing folder is not made.
+std::optional<std::string> StateFolderPath(bool make = true);
+// The temp path in it.
 std::optional<std::string> TempFilePath(bool make = true);
 
 enum class TempOpened {
