@@ -46,21 +46,31 @@ bool closedToOthers(const std::string& folder)
 
 std::string parentOf(const std::string& dir) { return dir.substr(0, dir.rfind('/')); }
 
-// The folder itself is the user's own real folder, in a parent closed to others. A folder
-// of the user's own that others may read or enter is made private, as its files are.
-bool trusted(const std::string& dir)
+// The folder itself, as seen, is the user's own real folder, in a parent closed to
+// others. A folder of the user's own that others may read or enter is made private, as
+// its files are.
+bool trusted(const std::string& dir, const struct stat& own)
 {
-    struct stat own;
-    if (lstat(dir.c_str(), &own) != 0 || !S_ISDIR(own.st_mode) || own.st_uid != geteuid() ||
-        !closedToOthers(parentOf(dir)))
+    if (!S_ISDIR(own.st_mode) || own.st_uid != geteuid() || !closedToOthers(parentOf(dir)))
         return false;
     return !(own.st_mode & 077) || chmod(dir.c_str(), own.st_mode & 0700) == 0;
 }
 
-// The folder into the buffer when it is one to trust; the length, or the size needed, or 0.
-unsigned int report(const std::string& dir, char* buffer, unsigned int size)
+// The folder into the buffer when it is one to trust; the length, or the size needed, or
+// 0. With make, a missing folder is made, only where nobody else can have made it first
+// or take it away.
+unsigned int lookUp(bool make, char* buffer, unsigned int size)
 {
-    if (dir.empty() || !trusted(dir))
+    std::string dir = stateFolder();
+    if (dir.empty())
+        return 0;
+    struct stat seen;
+    bool there = lstat(dir.c_str(), &seen) == 0;
+    if (!there && make && errno == ENOENT && makeLevelsAbove(dir) && closedToOthers(parentOf(dir))) {
+        mkdir(dir.c_str(), 0700);
+        there = lstat(dir.c_str(), &seen) == 0;
+    }
+    if (!there || !trusted(dir, seen))
         return 0;
     if (dir.size() + 1 > size)
         return static_cast<unsigned int>(dir.size() + 1);
@@ -70,19 +80,10 @@ unsigned int report(const std::string& dir, char* buffer, unsigned int size)
 
 } // namespace
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
-{
-    // Made only where nobody else can have made it first or take it away.
-    std::string dir = stateFolder();
-    struct stat seen;
-    if (!dir.empty() && lstat(dir.c_str(), &seen) != 0 && errno == ENOENT && makeLevelsAbove(dir) &&
-        closedToOthers(parentOf(dir)))
-        mkdir(dir.c_str(), 0700);
-    return report(dir, buffer, size);
-}
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return lookUp(true, buffer, size); }
 
 namespace crt {
 
-unsigned int findWindowsDirectory(char* buffer, unsigned int size) { return report(stateFolder(), buffer, size); }
+unsigned int findWindowsDirectory(char* buffer, unsigned int size) { return lookUp(false, buffer, size); }
 
 } // namespace crt
