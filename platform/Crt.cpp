@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -237,9 +238,10 @@ PrivateFile lookAtPrivate(int fd, FileIdentity* seen)
     return seen->names == 1 ? PrivateFile::Fit : PrivateFile::SecondLink;
 }
 
-} // namespace
-
-int openPrivate(const char* path, FileIdentity* identity, bool create)
+// openPrivate's file. With lockWait, the file is held under the exclusive lock (waited
+// for when it is true) before the one look that decides whether it is fit, so that what
+// is seen is what the lock's last holder left.
+int openOwn(const char* path, FileIdentity* identity, bool create, std::optional<bool> lockWait)
 {
     if (!path)
         return -1;
@@ -249,6 +251,10 @@ int openPrivate(const char* path, FileIdentity* identity, bool create)
         int fd = ::open(path, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
             return -1;
+        if (lockWait && !lockExclusive(fd, *lockWait)) {
+            ::close(fd);
+            return -1;
+        }
         FileIdentity seen;
         PrivateFile fit = lookAtPrivate(fd, &seen);
         if (fit == PrivateFile::Fit) {
@@ -263,17 +269,23 @@ int openPrivate(const char* path, FileIdentity* identity, bool create)
     return -1;
 }
 
+} // namespace
+
+int openPrivate(const char* path, FileIdentity* identity, bool create)
+{
+    return openOwn(path, identity, create, std::nullopt);
+}
+
 int openLocked(const char* path, FileIdentity* identity, bool wait)
 {
     // Whoever held the lock before may have put the file aside under another name and
-    // left a new one at the path, so it is looked at again once the lock is held.
+    // left a new one at the path, so the path is looked at again once the lock is held.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = openPrivate(path);
+        FileIdentity seen, atPath;
+        int fd = openOwn(path, &seen, true, wait);
         if (fd < 0)
             return -1;
-        FileIdentity seen, atPath;
-        bool fit = lockExclusive(fd, wait) && lookAtPrivate(fd, &seen) == PrivateFile::Fit;
-        if (fit && lookAt(AT_FDCWD, path, &atPath) && sameFile(seen, atPath)) {
+        if (lookAt(AT_FDCWD, path, &atPath) && sameFile(seen, atPath)) {
             if ((seen.mode & 07777) != 0600)
                 fchmod(fd, 0600);
             if (identity)
@@ -281,8 +293,6 @@ int openLocked(const char* path, FileIdentity* identity, bool wait)
             return fd;
         }
         ::close(fd);
-        if (!fit)
-            return -1;
     }
     return -1;
 }
