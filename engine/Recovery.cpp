@@ -17,19 +17,6 @@ namespace {
 constexpr const char* kActiveHeader = "flip-recovery 2\n";
 constexpr const char* kClearedHeader = "flip-recovery 0\n";
 
-// A private descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { _close(m_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 std::string readAll(int fd)
 {
     std::string content;
@@ -169,7 +156,7 @@ PendingCopy finishCopy(int temp, const RecoveryRecord& record)
     const char* target = record.target.c_str();
     if (!crt::fileIdentity(target, &now) || !crt::sameFile(now, expected) || now.length != record.length)
         return PendingCopy::Replaced;
-    Descriptor held(crt::openFileLocked(target, _O_RDONLY, &now, nullptr));
+    crt::Descriptor held(crt::openFileLocked(target, _O_RDONLY, &now, nullptr));
     if (held.get() < 0)
         return PendingCopy::CopyFailed;
     if (!crt::sameFile(now, expected) || now.length != record.length)
@@ -281,19 +268,19 @@ bool ClearRecord(int recordFd)
 
 bool WriteRecord(const std::string& recordPath, const RecoveryRecord& record)
 {
-    Descriptor out(crt::openPrivate(recordPath.c_str()));
+    crt::Descriptor out(crt::openPrivate(recordPath.c_str()));
     return WriteRecord(out.get(), record);
 }
 
 bool ClearRecord(const std::string& recordPath)
 {
-    Descriptor out(crt::openPrivate(recordPath.c_str(), nullptr, false));
+    crt::Descriptor out(crt::openPrivate(recordPath.c_str(), nullptr, false));
     return out.get() < 0 || ClearRecord(out.get());
 }
 
 std::optional<RecoveryRecord> ReadRecord(const std::string& recordPath)
 {
-    Descriptor in(crt::openPrivate(recordPath.c_str(), nullptr, false));
+    crt::Descriptor in(crt::openPrivate(recordPath.c_str(), nullptr, false));
     return in.get() >= 0 ? ReadRecord(in.get()) : std::nullopt;
 }
 

@@ -17,15 +17,8 @@ public:
     // not waited for.
     static SourceFile Open(const char* path, AttributeGuard& attributes, const crt::FileIdentity* own);
 
-    SourceFile() = default;
-    SourceFile(SourceFile&& other) noexcept;
-    SourceFile& operator=(SourceFile&& other) noexcept;
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-    ~SourceFile();
-
-    bool IsOpen() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
+    bool IsOpen() const { return m_fd.get() >= 0; }
+    int Fd() const { return m_fd.get(); }
     // As it was seen once its lock was held; the length is -1 when it is not open.
     const crt::FileIdentity& Identity() const { return m_identity; }
     // Open for writing too: the copy back can go through this descriptor.
@@ -35,7 +28,7 @@ public:
     bool Rewritable(AttributeGuard& attributes) const;
     // Hands the descriptor, and with it the lock, to whoever closes it next.
     int Release();
-    void Close();
+    void Close() { m_fd.reset(); }
 
     // A file that fits in one block is read whole by its first copy, and its later copies
     // come from that read: on a folder of small files every read counts. The bytes it
@@ -43,7 +36,7 @@ public:
     int64_t wholeRead = -1;
 
 private:
-    int m_fd = -1;
+    crt::Descriptor m_fd;
     crt::FileIdentity m_identity;
     bool m_writable = false;
 };

@@ -76,6 +76,37 @@ bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, 
 // already taken.
 uint32_t attributeWord(const char* path, const FileIdentity& seen);
 
+// Owns an open descriptor (or none, -1) and closes it when it goes; it moves, never copies.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    // Hands the descriptor to whoever closes it next.
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        _close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // Descriptors for copies by blocks. Each call is one system call where it can be: on a
 // folder of small files the calls, not the bytes, are what a flip costs.
 
