@@ -119,8 +119,11 @@ void letSurfaceFollowCompositor(QWidget* window)
 }
 
 // Until the compositor confirms the restored state, the surface keeps the size it was
-// given: a smaller one would break the rule above just the same.
-const char* kRestoring = "flipRestoring";
+// given: a smaller one would break the rule above just the same. The toolkit's answer to
+// that confirmation is a size other than the one given, though not always the fixed
+// size (at fractional device pixels it comes back a little larger, and larger at each
+// later configure), so the window then takes its fixed size again.
+const char* kRestoringFrom = "flipRestoringFrom";
 
 void restoreFixedWindow(QWidget* window)
 {
@@ -129,16 +132,20 @@ void restoreFixedWindow(QWidget* window)
         return;
     Qt::WindowStates states = window->windowState();
     if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        window->setProperty(kRestoring, true);
+        window->setProperty(kRestoringFrom, window->size());
         window->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    } else if (window->property(kRestoring).toBool()) {
-        if (window->size() == fixed.toSize())
-            window->setProperty(kRestoring, false);
-    } else if (window->size() != fixed.toSize()) {
-        // A resize from the compositor's own frame or key binding: the size it offers is
-        // the largest allowed, so the fixed size may always be kept.
-        window->resize(fixed.toSize());
+        return;
     }
+    QVariant given = window->property(kRestoringFrom);
+    if (given.isValid()) {
+        if (window->size() == given.toSize())
+            return;
+        window->setProperty(kRestoringFrom, QVariant());
+    }
+    // Also a resize from the compositor's own frame or key binding: the size it offers
+    // is the largest allowed, so the fixed size may always be kept.
+    if (window->size() != fixed.toSize())
+        window->resize(fixed.toSize());
 }
 
 // A window that goes first takes the queued call with it.

@@ -25,9 +25,10 @@ fail() {
 
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # The output is smaller than the X screen, so that the pointer can leave it and come
-# back: weston learns where the pointer is when it enters its window. A plain background
-# and no panel leave nothing on the screen but the program's windows.
-printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-position=none\n' > "$work/weston.ini"
+# back: weston learns where the pointer is when it enters its window. A plain background,
+# no panel and no fading of closed windows leave nothing on the screen but the program's
+# open windows.
+printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-position=none\nclose-animation=none\n' > "$work/weston.ini"
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1000 --height=700 \
   --socket=$socket --debug > "$out/weston.log" 2>&1 &
 weston=$!
@@ -150,5 +151,20 @@ for _ in $(seq 1 50); do kill -0 $flip_pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $flip_pid 2>/dev/null && fail "Esc did not end the program"
 status=0; wait $flip_pid || status=$?
 [ $status = 0 ] || fail "the program ended with status $status"
+
+# At scale 2 the toolkit restores a window a little larger than it was, and larger again
+# at each later configure (one comes with every change of the active window); the
+# dialog keeps its size all the same.
+QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=wayland "$flip" >> "$out/flip.log" 2>&1 &
+flip_pid=$!
+read -r x1 y1 x2 y2 < <(main_dialog)
+[ $((x2 - x1 + 1))x$((y2 - y1 + 1)) = 960x600 ] || fail "at scale 2 the main dialog is $((x2 - x1 + 1))x$((y2 - y1 + 1)), not 960x600"
+click $((x1 + 4)) $((y1 + 4))
+xdotool key super+shift+f; sleep 1.2; alive "on super+shift+f at scale 2"
+click 2 2
+click $((x1 + 4)) $((y1 + 4))
+read -r a1 b1 a2 b2 < <(main_dialog)
+[ $((a2 - a1 + 1))x$((b2 - b1 + 1)) = 960x600 ] || fail "at scale 2 the main dialog became $((a2 - a1 + 1))x$((b2 - b1 + 1)) after fullscreen"
+kill $flip_pid; wait $flip_pid 2>/dev/null || true
 rm -f "$out"/before-*.png "$out"/after-*.png "$out"/link-*.png
 echo "e2e (wayland): passed"
