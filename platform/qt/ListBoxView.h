@@ -13,6 +13,14 @@ class ListBoxView : public QWidget {
 public:
     ListBoxView(WindowRecord* record, QWidget* parent);
 
+    const WindowRecord* liveRecord() const; // nullptr once the window is gone
+    // Where an entry's row is drawn, in the view's coordinates; rows below the last whole
+    // one that fits are not drawn.
+    QRect rowRect(int index) const;
+    bool showsRow(int index) const;
+    // The entries changed: a screen reader hears of it.
+    void entriesChanged(ViewAspect aspect, int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
