@@ -46,9 +46,19 @@ private:
 
 } // namespace
 
-AccessibleListBox::AccessibleListBox(ListBoxView* view) : QAccessibleWidget(view, QAccessible::List) {}
+AccessibleListBox::AccessibleListBox(ListBoxView* view) : QAccessibleWidget(view, QAccessible::List)
+{
+    view->keepReaderInformed();
+}
 
-AccessibleListBox::~AccessibleListBox() { forgetAllRows(); }
+// Its rows go with it, unannounced: this happens as the list's widget goes, or as the
+// application ends, when the rows may have gone before it.
+AccessibleListBox::~AccessibleListBox()
+{
+    for (QAccessible::Id id : m_rows)
+        if (id)
+            QAccessible::deleteAccessibleInterface(id);
+}
 
 ListBoxView* AccessibleListBox::view() const { return static_cast<ListBoxView*>(widget()); }
 
@@ -117,8 +127,11 @@ void AccessibleListBox::entriesChanged(ViewAspect aspect, int index)
             break;
         matchEntries(count - 1);
         m_rows.insert(m_rows.begin() + index, 0);
-        QAccessibleEvent created(child(index), QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&created);
+        // A row is made for the announcement only while a reader listens.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent created(child(index), QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&created);
+        }
         break;
     }
     case ViewAspect::ItemRemoved:
@@ -145,8 +158,8 @@ void AccessibleListBox::forgetRow(int index) const
     if (index < 0 || static_cast<size_t>(index) >= m_rows.size())
         return;
     QAccessible::Id id = m_rows[static_cast<size_t>(index)];
-    if (id) {
-        QAccessibleEvent destroyed(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+    if (QAccessibleInterface* row = id ? QAccessible::accessibleInterface(id) : nullptr) {
+        QAccessibleEvent destroyed(row, QAccessible::ObjectDestroyed);
         QAccessible::updateAccessibility(&destroyed);
     }
     m_rows.erase(m_rows.begin() + index);

@@ -37,8 +37,7 @@ bool ListBoxView::showsRow(int index) const
 
 void ListBoxView::entriesChanged(ViewAspect aspect, int index)
 {
-    // Only a screen reader that is listening asks for the list's rows.
-    if (!QAccessible::isActive())
+    if (!m_read)
         return;
     if (auto* list = dynamic_cast<AccessibleListBox*>(QAccessible::queryAccessibleInterface(this)))
         list->entriesChanged(aspect, index);

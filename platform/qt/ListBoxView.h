@@ -18,14 +18,16 @@ public:
     // one that fits are not drawn.
     QRect rowRect(int index) const;
     bool showsRow(int index) const;
-    // The entries changed: a screen reader hears of it.
+    // The entries changed: a screen reader that has read the list hears of it.
     void entriesChanged(ViewAspect aspect, int index);
+    void keepReaderInformed() { m_read = true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     WindowRecord* m_record;
+    bool m_read = false; // a reader has asked for the list, so its rows are kept
 };
 
 } // namespace platform::qt
