@@ -39,7 +39,9 @@ def wait_for(what, find, seconds=10):
         if found:
             return found
         pump(0.1)
-    fail(what + " did not appear")
+    a = app()
+    windows = [(w.getRoleName(), w.name) for w in children(a)] if a else "no program named flip"
+    fail("%s did not appear; flip's windows read as %s" % (what, windows))
 
 
 def states(node):
@@ -63,8 +65,11 @@ def window(role, name):
     if a is None:
         return None
     for w in children(a):
-        if w.getRoleName() == role and w.name == name and states(w).contains(pyatspi.STATE_SHOWING):
-            return w
+        try:
+            if w.getRoleName() == role and w.name == name and states(w).contains(pyatspi.STATE_SHOWING):
+                return w
+        except Exception:  # a window that closed while it was being read
+            pass
     return None
 
 
@@ -135,7 +140,8 @@ pyatspi.Registry.registerEventListener(on_event, "focus:", "object:children-chan
 tree = []
 
 # The main dialog, with the file chosen on the command line.
-main = wait_for("the main dialog", lambda: window("dialog", "ZarvoEx  最终+0.4版"))
+# A start on a busy machine can take a while.
+main = wait_for("the main dialog", lambda: window("dialog", "ZarvoEx  最终+0.4版"), seconds=40)
 pump(1)  # the program hears that a reader listens
 for role, name in [("push button", "基 本 说 明"), ("push button", "  退   出  "),
                    ("radio button", "默认方式"), ("radio button", "增强方式(文本文件不适宜)"),
