@@ -211,6 +211,7 @@ if not text_of(control(main, "text", "乘余待处理")).isdigit():
     fail("the remaining box does not read a count")
 press(control(done, "push button", "确定"))
 wait_for("the end of the box", lambda: not window("alert", "flip"))
+tree += describe(main)
 
 # The About dialog: its picture is hidden until the icon is activated; the link reads
 # its address and opens it; the picture's box is an alert with its text.
