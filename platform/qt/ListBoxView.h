@@ -27,7 +27,7 @@ protected:
 
 private:
     WindowRecord* m_record;
-    bool m_read = false; // a reader has asked for the list, so its rows are kept
+    bool m_read = false; // a reader has asked for the list: its interface follows the entries
 };
 
 } // namespace platform::qt
