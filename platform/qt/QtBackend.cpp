@@ -1,6 +1,7 @@
 #include "platform/qt/QtBackend.h"
 
 #include "platform/WindowRecord.h"
+#include "platform/qt/AccessibleViews.h"
 #include "platform/qt/DesktopWindows.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/UiCallQueue.h"
@@ -14,7 +15,10 @@
 
 namespace platform::qt {
 
-QtBackend::QtBackend() : m_views(new ViewRegistry), m_calls(std::make_unique<UiCallQueue>(&m_dispatcher)) {}
+QtBackend::QtBackend() : m_views(new ViewRegistry), m_calls(std::make_unique<UiCallQueue>(&m_dispatcher))
+{
+    installAccessibleViews();
+}
 
 QtBackend::~QtBackend() { delete m_views; }
 

@@ -77,6 +77,28 @@ void StaticView::showCursorOfWindow()
         setCursor(shapeOf(GetCursor()));
 }
 
+bool StaticView::showsHandCursor() const
+{
+    HWND hwnd = liveHandle();
+    if (!hwnd)
+        return false;
+    HCURSOR shown = GetCursor();
+    SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    bool hand = shapeOf(GetCursor()) == Qt::PointingHandCursor;
+    SetCursor(shown);
+    return hand;
+}
+
+void StaticView::click()
+{
+    if (!liveHandle() || !(m_record->style & SS_NOTIFY))
+        return;
+    QPoint centre = rect().center();
+    send(WM_LBUTTONDOWN, centre, MK_LBUTTON);
+    if (liveHandle())
+        send(WM_LBUTTONUP, centre, 0);
+}
+
 void StaticView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!takesMouse(event)) {

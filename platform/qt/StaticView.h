@@ -13,6 +13,12 @@ class StaticView : public QWidget {
 public:
     StaticView(WindowRecord* record, QWidget* parent);
 
+    HWND liveHandle() const; // nullptr once the window is gone
+    // What the window's procedure shows over it: the hand marks a link.
+    bool showsHandCursor() const;
+    // A click at the centre, as the mouse gives one, for a static that takes the mouse.
+    void click();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -21,7 +27,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    HWND liveHandle() const; // nullptr once the window is gone
     bool takesMouse(const QMouseEvent* event) const;
     void send(UINT message, const QMouseEvent* event);
     void send(UINT message, QPoint at, WPARAM keys);

@@ -1,5 +1,6 @@
 #include "platform/qt/ViewRegistry.h"
 
+#include "platform/qt/AccessibleViews.h"
 #include "platform/qt/DesktopWindows.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/ListBoxView.h"
@@ -63,8 +64,11 @@ void syncText(WindowRecord* r, QWidget* w)
     else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text)
             edit->setText(text);
-    } else
+    } else {
         scheduleRepaint(w);
+        if (r->windowClass == WindowClass::Static)
+            nameControlsByTheirLabels(r->parent);
+    }
 }
 
 void syncCheck(WindowRecord* r, QWidget* w)
@@ -125,7 +129,7 @@ void ViewRegistry::destroy(WindowRecord* r)
     w->deleteLater();
 }
 
-void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
+void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int index)
 {
     QWidget* w = widgetFor(r);
     if (!w)
@@ -135,6 +139,7 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
     case ViewAspect::Enabled: w->setEnabled(r->enabled); break;
     case ViewAspect::Visible:
         if (auto* dialog = dynamic_cast<DialogView*>(w); dialog && r->visible && !w->isVisible()) {
+            nameControlsByTheirLabels(r);
             dialog->prepareToShow();
             dialog->setVisible(true);
             dialog->reportPlace();
@@ -152,7 +157,11 @@ void ViewRegistry::update(WindowRecord* r, ViewAspect aspect, int)
     case ViewAspect::Check: syncCheck(r, w); break;
     case ViewAspect::ItemsReset:
     case ViewAspect::ItemInserted:
-    case ViewAspect::ItemRemoved: scheduleRepaint(w); break;
+    case ViewAspect::ItemRemoved:
+        scheduleRepaint(w);
+        if (auto* list = dynamic_cast<ListBoxView*>(w))
+            list->entriesChanged(aspect, index);
+        break;
     case ViewAspect::Geometry:
         w->setGeometry(r->rect.left, r->rect.top, r->rect.right - r->rect.left, r->rect.bottom - r->rect.top);
         break;
