@@ -14,6 +14,7 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
                                    now.inode, now.birth, now.modified, now.changed, inverse}))
         return CopyBackOutcome::NoRecord;
     attributes.Clear();
+    attributes.Writing();
     // The copy sets the file's length too: there is no length step after it. A small
     // result goes from memory in one write, rather than through the kernel's pipe.
     const int opened = file.Writable() ? file.Release() : -1;

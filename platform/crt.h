@@ -75,6 +75,9 @@ bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, 
 // The attribute word GetFileAttributesA gives for the file at path, from a look at it
 // already taken.
 uint32_t attributeWord(const char* path, const FileIdentity& seen);
+// Writing the file changes the mode this word holds: the kernel takes setuid and setgid
+// away from a file an unprivileged user writes.
+bool writingChangesMode(uint32_t word);
 
 // Owns an open descriptor (or none, -1) and closes it when it goes; it moves, never copies.
 class Descriptor {
