@@ -155,6 +155,25 @@ CopyOverResult copyOver(int source, int64_t length, const char* target, const Fi
 CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
                         int opened = -1);
 
+// What writing over a file in place can take from its filesystem. Where writes copy
+// (btrfs, bcachefs, ZFS, and shared extents on XFS) every block written needs a new one
+// while the old one is kept (by a snapshot, say); elsewhere only the holes of a sparse
+// file do.
+struct OverwriteSpace {
+    bool copiesOnWrite = false;
+    // Reserving blocks ahead (reserveOverwrite) makes sure of them for these writes; on
+    // filesystems that copy every write it succeeds without doing so.
+    bool reservable = false;
+    int64_t allocated = 0; // bytes of the file that have blocks
+    int64_t available = 0; // bytes the user may still take there
+};
+// False when the filesystem gives no figures to go by.
+bool overwriteSpace(int fd, OverwriteSpace* space);
+// Gives the first length bytes of the file blocks of their own (holes filled, shared
+// blocks copied), leaving its content, length and mode as they were; its times change.
+enum class ReserveResult { Reserved, NoRoom, NotDone /* not open for writing, or not offered */ };
+ReserveResult reserveOverwrite(int fd, int64_t length);
+
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.
 unsigned int findWindowsDirectory(char* buffer, unsigned int size);

@@ -1,0 +1,28 @@
+#include "engine/TargetRoom.h"
+
+TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
+{
+    crt::OverwriteSpace space;
+    if (!crt::overwriteSpace(fd, &space))
+        return TargetRoom::Enough;
+    const int64_t needed = space.copiesOnWrite ? now.length : now.length - space.allocated;
+    if (needed <= 0)
+        return TargetRoom::Enough;
+    // The filesystem's own bookkeeping for the new blocks (extent trees, copied metadata)
+    // comes on top; asking a little more keeps a refused file from being reserved
+    // part-way, which fills the disk without helping.
+    if (space.available < needed + needed / 64)
+        return TargetRoom::Short;
+    if (!space.reservable)
+        return TargetRoom::Enough;
+    switch (crt::reserveOverwrite(fd, now.length)) {
+    case crt::ReserveResult::Reserved:
+        crt::fileIdentity(fd, &now);
+        return TargetRoom::Enough;
+    case crt::ReserveResult::NoRoom:
+        return TargetRoom::Short;
+    case crt::ReserveResult::NotDone:
+        break;
+    }
+    return TargetRoom::Enough;
+}
