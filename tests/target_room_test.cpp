@@ -1,7 +1,7 @@
 // Room where the file itself lives. Writing a result over a file in place needs new
-// blocks on a copy-on-write filesystem whose old blocks a snapshot keeps, and in the
-// holes of a sparse file; a nearly full disk ran out of them part-way and left the file
-// half new. Such a file is refused before its copy back, exactly as it was and with no
+// blocks on a copy-on-write filesystem whose old blocks a snapshot or a reflink copy
+// keeps, and in the holes of a sparse file; a nearly full disk ran out of them part-way
+// and left the file half new. Such a file is refused before its copy back, exactly as it was and with no
 // record for a next start to "finish"; one that fits on the same disk is flipped.
 #include "Expected.h"
 #include "LoopFilesystem.h"
@@ -11,9 +11,11 @@
 #include "engine/Recovery.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,7 +113,33 @@ Disk ext4WithSparseFiles()
     return disk;
 }
 
+bool reflinkCopy(const std::string& from, const std::string& to)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool ok = in >= 0 && out >= 0 && ioctl(out, FICLONE, in) == 0;
+    close(in);
+    close(out);
+    return ok;
+}
+
+// XFS copies the blocks a file shares with a reflink copy of it, and no others: an
+// 80 MiB file and a 16 MiB one, each with such a copy, with 45 MiB left.
+Disk xfsWithReflinks()
+{
+    Disk disk;
+    disk.filesystem = std::make_unique<LoopFilesystem>("xfs", 300, std::vector<std::string>{"-m", "reflink=1"});
+    const LoopFilesystem& fs = *disk.filesystem;
+    disk.tooBig = {fs.root() + "/big", 80 * kMiB, 0, pattern(80 * kMiB, 5)};
+    disk.fits = {fs.root() + "/small", 16 * kMiB, 0, pattern(16 * kMiB, 6)};
+    disk.ok = fs.ok() && layOut(disk.tooBig) && layOut(disk.fits) &&
+              reflinkCopy(disk.tooBig.path, fs.root() + "/big-copy") &&
+              reflinkCopy(disk.fits.path, fs.root() + "/small-copy") && fillUpTo(fs, 45 * kMiB);
+    return disk;
+}
+
 Disk g_btrfs = btrfsWithSnapshot();
+Disk g_xfs = xfsWithReflinks();
 Disk g_ext4 = ext4WithSparseFiles();
 
 // The file's bytes, read in blocks, against what each offset should hold; the first
@@ -197,5 +225,6 @@ TEST_P(ANearlyFullDisk, RefusesWhatItCannotRewriteAndFlipsWhatFits)
 
 INSTANTIATE_TEST_SUITE_P(TargetRoom, ANearlyFullDisk,
                          ::testing::Values(NearlyFull{"btrfs with a snapshot", &g_btrfs, false},
+                                           NearlyFull{"xfs with reflink copies", &g_xfs, true},
                                            NearlyFull{"ext4 with sparse files", &g_ext4, true}),
                          RowName());
