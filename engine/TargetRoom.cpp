@@ -5,7 +5,7 @@ TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
     crt::OverwriteSpace space;
     if (!crt::overwriteSpace(fd, &space))
         return TargetRoom::Enough;
-    const int64_t needed = space.copiesOnWrite ? now.length : now.length - space.allocated;
+    const int64_t needed = now.length - space.allocated + space.copied;
     if (needed <= 0)
         return TargetRoom::Enough;
     // The filesystem's own bookkeeping for the new blocks (extent trees, copied metadata)
@@ -13,7 +13,9 @@ TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
     // part-way, which fills the disk without helping.
     if (space.available < needed + needed / 64)
         return TargetRoom::Short;
-    if (!space.reservable)
+    // Where shared blocks cannot be reserved (btrfs: its fallocate leaves them shared and
+    // says it succeeded), the room reported is what there is to go by.
+    if (space.copied > 0 && !space.reservesCopies)
         return TargetRoom::Enough;
     switch (crt::reserveOverwrite(fd, now.length)) {
     case crt::ReserveResult::Reserved:

@@ -1,6 +1,7 @@
 // What rewriting a file in place takes from its filesystem, and making sure of it ahead.
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/falloc.h>
@@ -12,22 +13,22 @@
 
 namespace {
 
-// Filesystems whose every write goes to new blocks; their fallocate leaves the blocks a
-// file has as they are, so it promises nothing for writes over them.
+// Filesystems that say which extents a file shares (FIEMAP): btrfs copies on write only
+// those (it writes others anew too, but frees their old blocks as it goes), XFS only
+// those, and unsharing them ahead makes sure of their new blocks.
 constexpr long kBtrfs = 0x9123683e;
+constexpr long kXfs = 0x58465342;
+// Filesystems that copy every write and do not say what they share.
 constexpr long kBcachefs = static_cast<long>(0xca451a4e);
 constexpr long kZfs = 0x2fc12fc1;
-// Copies only blocks it shares with another file (reflinks); unsharing makes sure of them.
-constexpr long kXfs = 0x58465342;
 
-bool alwaysCopies(long type) { return type == kBtrfs || type == kBcachefs || type == kZfs; }
-
-// Any extent of the file shared with another file, as a reflink copy leaves them.
-bool hasSharedExtents(int fd)
+// Bytes of the file's extents shared with another file (a snapshot, a reflink copy).
+int64_t sharedBytes(int fd)
 {
     constexpr unsigned kBatch = 64;
     alignas(fiemap) unsigned char buffer[sizeof(fiemap) + kBatch * sizeof(fiemap_extent)];
     fiemap* map = reinterpret_cast<fiemap*>(buffer);
+    int64_t shared = 0;
     uint64_t start = 0;
     for (;;) {
         *map = fiemap{};
@@ -35,13 +36,13 @@ bool hasSharedExtents(int fd)
         map->fm_length = FIEMAP_MAX_OFFSET - start;
         map->fm_extent_count = kBatch;
         if (ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
-            return false;
+            return shared;
         for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& extent = map->fm_extents[i];
             if (extent.fe_flags & FIEMAP_EXTENT_SHARED)
-                return true;
+                shared += static_cast<int64_t>(extent.fe_length);
             if (extent.fe_flags & FIEMAP_EXTENT_LAST)
-                return false;
+                return shared;
             start = extent.fe_logical + extent.fe_length;
         }
     }
@@ -58,9 +59,13 @@ bool overwriteSpace(int fd, OverwriteSpace* space)
     if (!space || fstatfs(fd, &fs) != 0 || fstat(fd, &st) != 0 || fs.f_blocks == 0)
         return false;
     const long type = static_cast<long>(fs.f_type);
-    space->copiesOnWrite = alwaysCopies(type) || (type == kXfs && hasSharedExtents(fd));
-    space->reservable = !alwaysCopies(type);
     space->allocated = static_cast<int64_t>(st.st_blocks) * 512;
+    space->copied = 0;
+    if (type == kBtrfs || type == kXfs)
+        space->copied = std::min(sharedBytes(fd), space->allocated);
+    else if (type == kBcachefs || type == kZfs)
+        space->copied = space->allocated;
+    space->reservesCopies = type == kXfs;
     const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     space->available = static_cast<int64_t>(fs.f_bavail * unit);
     return true;

@@ -155,16 +155,16 @@ CopyOverResult copyOver(int source, int64_t length, const char* target, const Fi
 CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
                         int opened = -1);
 
-// What writing over a file in place can take from its filesystem. Where writes copy
-// (btrfs, bcachefs, ZFS, and shared extents on XFS) every block written needs a new one
-// while the old one is kept (by a snapshot, say); elsewhere only the holes of a sparse
-// file do.
+// What writing over a file in place can take from its filesystem: a block of a hole
+// needs a new one, and so does a block whose old content stays (shared with a snapshot
+// or a reflink copy, or anywhere on a filesystem that copies every write and cannot
+// say which blocks are shared).
 struct OverwriteSpace {
-    bool copiesOnWrite = false;
-    // Reserving blocks ahead (reserveOverwrite) makes sure of them for these writes; on
-    // filesystems that copy every write it succeeds without doing so.
-    bool reservable = false;
     int64_t allocated = 0; // bytes of the file that have blocks
+    int64_t copied = 0;    // of those, bytes whose writes take new blocks
+    // Reserving ahead (reserveOverwrite) makes sure of the new blocks for copied bytes
+    // too; holes it fills wherever it is offered.
+    bool reservesCopies = false;
     int64_t available = 0; // bytes the user may still take there
 };
 // False when the filesystem gives no figures to go by.

@@ -75,27 +75,27 @@ bool fillUpTo(const LoopFilesystem& disk, int64_t room)
 struct Disk {
     std::unique_ptr<LoopFilesystem> filesystem;
     Laid tooBig; // needs more new blocks than the disk has left
-    Laid fits;   // needs fewer
-    bool ok = false;
-    std::string why() const { return filesystem->ok() ? "the disk could not be filled" : filesystem->whyNot(); }
+    Laid fits;   // needs fewer, or none
+    bool ok = false; // the filesystem is there and laid out as above
 };
 
-// btrfs writes every block anew, and the snapshot keeps the old ones: an 80 MiB file
-// with 45 MiB left, and a 16 MiB one.
+// btrfs writes anew the blocks a snapshot keeps: an 80 MiB file in the snapshot with
+// 45 MiB left is refused, while a 60 MiB file made after it, whose old blocks go as the
+// new ones come, is flipped.
 Disk btrfsWithSnapshot()
 {
     Disk disk;
-    disk.filesystem = std::make_unique<LoopFilesystem>("btrfs", 256);
+    disk.filesystem = std::make_unique<LoopFilesystem>("btrfs", 320);
     const LoopFilesystem& fs = *disk.filesystem;
     const std::string files = fs.root() + "/files";
     disk.tooBig = {files + "/big", 80 * kMiB, 0, pattern(80 * kMiB, 1)};
-    disk.fits = {files + "/small", 16 * kMiB, 0, pattern(16 * kMiB, 2)};
+    disk.fits = {files + "/unshared", 60 * kMiB, 0, pattern(60 * kMiB, 2)};
     disk.ok = fs.ok() && LoopFilesystem::run({"btrfs", "-q", "subvolume", "create", files}) &&
-              LoopFilesystem::giveToTestUser(files) && layOut(disk.tooBig) && layOut(disk.fits);
+              LoopFilesystem::giveToTestUser(files) && layOut(disk.tooBig);
     if (disk.ok) {
         fs.sync();
         disk.ok = LoopFilesystem::run({"btrfs", "-q", "subvolume", "snapshot", "-r", files, fs.root() + "/snapshot"}) &&
-                  fillUpTo(fs, 45 * kMiB);
+                  layOut(disk.fits) && fillUpTo(fs, 45 * kMiB);
     }
     return disk;
 }
@@ -189,8 +189,9 @@ using ANearlyFullDisk = RowsOf<TransformTest, NearlyFull>;
 TEST_P(ANearlyFullDisk, RefusesWhatItCannotRewriteAndFlipsWhatFits)
 {
     const NearlyFull& row = GetParam();
-    if (!row.disk->ok)
-        GTEST_SKIP() << row.disk->why();
+    if (!row.disk->filesystem->ok())
+        GTEST_SKIP() << row.disk->filesystem->whyNot();
+    ASSERT_TRUE(row.disk->ok) << "the files could not be laid out on " << row.disk->filesystem->root();
     auto flip = [&](const Laid& file) {
         if (row.rotate)
             dialog().RotateFileForward(file.path.c_str(), 5);
