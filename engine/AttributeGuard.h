@@ -29,8 +29,8 @@ public:
     // The file is about to be written: where that changes its mode (setuid, setgid),
     // the saved word goes back at Restore as a cleared one does.
     void Writing();
-    // Writes the saved word back if it was cleared or written; later calls do nothing. The fatal
-    // endings call it themselves, since nothing unwinds past the program's exit.
+    // Writes the saved word back if it was cleared or written; later calls do nothing.
+    // The fatal endings call it themselves, since nothing unwinds past the program's exit.
     void Restore();
     DWORD Saved();
 
