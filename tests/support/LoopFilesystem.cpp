@@ -50,7 +50,7 @@ bool LoopFilesystem::giveToTestUser(const std::string& path) { return chown(path
 LoopFilesystem::LoopFilesystem(const std::string& type, int mebibytes, const std::vector<std::string>& extra)
 {
     if (geteuid() != 0) {
-        m_why = "mounting a " + type + " filesystem needs a test run started as root";
+        m_why = "mounting an image of " + type + " needs a test run started as root";
         return;
     }
     if (listingOnly()) {
