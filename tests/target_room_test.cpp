@@ -1,8 +1,9 @@
 // Room where the file itself lives. Writing a result over a file in place needs new
 // blocks on a copy-on-write filesystem whose old blocks a snapshot or a reflink copy
 // keeps, and in the holes of a sparse file; a nearly full disk ran out of them part-way
-// and left the file half new. Such a file is refused before its copy back, exactly as it was and with no
-// record for a next start to "finish"; one that fits on the same disk is flipped.
+// and left the file half new. Such a file is refused before its copy back, exactly as
+// it was and with no record for a next start to "finish"; one that fits on the same disk
+// is flipped.
 #include "Expected.h"
 #include "LoopFilesystem.h"
 #include "Rows.h"
@@ -10,9 +11,9 @@
 
 #include "engine/Recovery.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <sys/ioctl.h>
