@@ -1,5 +1,7 @@
 #include "engine/CopyBack.h"
 
+#include "engine/TargetRoom.h"
+
 CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result, AttributeGuard& attributes,
                          const ResultInverse& inverse)
 {
@@ -8,12 +10,17 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
     crt::FileIdentity now;
     if (!crt::fileIdentity(path, &now) || !crt::unchangedSince(file.Identity(), now) || now.length != result.Written())
         return CopyBackOutcome::Changed;
+    // Before the record, so that a file refused here is left exactly as it was and
+    // nothing at the next start takes it for a copy to finish.
+    if (EnsureRoomForOverwrite(file.Fd(), now) == TargetRoom::Short)
+        return CopyBackOutcome::NoTargetRoom;
     HeldTempFile& held = result.Held();
     // Written before the first byte is copied, and before the file is made writable.
     if (!WriteRecord(held.record, {path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device,
                                    now.inode, now.birth, now.modified, now.changed, inverse}))
         return CopyBackOutcome::NoRecord;
     attributes.Clear();
+    attributes.Writing();
     // The copy sets the file's length too: there is no length step after it. A small
     // result goes from memory in one write, rather than through the kernel's pipe.
     const int opened = file.Writable() ? file.Release() : -1;

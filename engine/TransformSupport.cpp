@@ -50,6 +50,7 @@ void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone&
     CString text;
     switch (done.outcome) {
     case FileOutcome::FileChanged:
+    case FileOutcome::TargetFull:
         ShowPathMessage(reporter, kFileBusyMessage, path);
         return;
     case FileOutcome::NoRoom:
@@ -87,6 +88,7 @@ FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter
     case CopyBackOutcome::Copied: return FileOutcome::Flipped;
     case CopyBackOutcome::Changed: return FileOutcome::FileChanged;
     case CopyBackOutcome::NoRecord: return FileOutcome::NoRoom;
+    case CopyBackOutcome::NoTargetRoom: return FileOutcome::TargetFull;
     case CopyBackOutcome::FailedPartWay: break;
     }
     // Taken from the held file, which goes with the hold: the message names it.

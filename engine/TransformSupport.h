@@ -28,6 +28,7 @@ enum class FileOutcome {
     TempUnopened,   // the temp file cannot be opened (or there is no folder for it)
     NoRoom,         // the temp file has no room for it, or could not be written
     FileChanged,    // written, cut, deleted or replaced since its read began
+    TargetFull,     // its own filesystem lacks the room to write it over
     CopyFailed,     // the copy back failed part-way
 };
 

@@ -48,6 +48,11 @@ DWORD GetFileAttributesA(LPCSTR path)
 
 uint32_t crt::attributeWord(const char* path, const FileIdentity& seen) { return wordOf(path, seen.mode); }
 
+bool crt::writingChangesMode(uint32_t word)
+{
+    return word != INVALID_FILE_ATTRIBUTES && (word & kModeFlag) && (((word >> kModeShift) & (S_ISUID | S_ISGID)) != 0);
+}
+
 BOOL SetFileAttributesA(LPCSTR path, DWORD word)
 {
     struct stat st;

@@ -75,6 +75,9 @@ bool entryIdentity(const char* path, FileIdentity* identity); // a link itself, 
 // The attribute word GetFileAttributesA gives for the file at path, from a look at it
 // already taken.
 uint32_t attributeWord(const char* path, const FileIdentity& seen);
+// Writing the file changes the mode this word holds: the kernel takes setuid and setgid
+// away from a file an unprivileged user writes.
+bool writingChangesMode(uint32_t word);
 
 // Owns an open descriptor (or none, -1) and closes it when it goes; it moves, never copies.
 class Descriptor {
@@ -151,6 +154,25 @@ CopyOverResult copyOver(int source, int64_t length, const char* target, const Fi
 // The same from bytes in memory: one write for a small file.
 CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
                         int opened = -1);
+
+// What writing over a file in place can take from its filesystem: a block of a hole
+// needs a new one, and so does a block whose old content stays (shared with a snapshot
+// or a reflink copy, or anywhere on a filesystem that copies every write and cannot
+// say which blocks are shared).
+struct OverwriteSpace {
+    int64_t allocated = 0; // bytes of the file that have blocks
+    int64_t copied = 0;    // of those, bytes whose writes take new blocks
+    // Reserving ahead (reserveOverwrite) makes sure of the new blocks for copied bytes
+    // too; holes it fills wherever it is offered.
+    bool reservesCopies = false;
+    int64_t available = 0; // bytes the user may still take there
+};
+// False when the filesystem gives no figures to go by.
+bool overwriteSpace(int fd, OverwriteSpace* space);
+// Gives the first length bytes of the file blocks of their own (holes filled, shared
+// blocks copied), leaving its content, length and mode as they were; its times change.
+enum class ReserveResult { Reserved, NoRoom, NotDone /* not open for writing, or not offered */ };
+ReserveResult reserveOverwrite(int fd, int64_t length);
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.
