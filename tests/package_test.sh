@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its name, Depends and files, unpacks it into a
-# temporary root and starts the unpacked flip as its menu entry does, with two files as
-# a file manager's "Open With" hands them over, in a real X server: one forward flip
-# must change both files.
+# Builds the Debian package and checks its name, Depends and files. Installed next to
+# a file manager and an image viewer it must change no default application. Then, in a
+# real X server, the unpacked flip is started as its menu entry does with two files, and
+# from a real file manager's context menu with two others: each forward flip must change
+# its files.
 set -euo pipefail
 
 if [ "${1:-}" = --in-x-server ]; then
@@ -42,17 +43,40 @@ if [ "${1:-}" = --in-x-server ]; then
   pid=$!
   trap 'kill $pid 2>/dev/null || true' EXIT
 
-  main=$(window "ZarvoEx  最终+0.4版")
-  focus "$main"
-  click_control 80 89 60 15
-  xdotool type --delay 20 5
-  click_control 30 114 65 14
-  box=$(window flip); focus "$box"; xdotool key Return
+  # Flips what the main dialog holds forward 5 rounds, then closes it.
+  flip_forward() {
+    main=$(window "ZarvoEx  最终+0.4版")
+    focus "$main"
+    click_control 80 89 60 15
+    xdotool type --delay 20 5
+    click_control 30 114 65 14
+    box=$(window flip); focus "$box"; xdotool key Return
+    focus "$main"; xdotool key Escape
+  }
+  flip_forward
   [ "$(cat "${files[0]}")" = FGH ] && [ "$(cat "${files[1]}")" = fgh ] || fail "the files given on the command line were not flipped"
-  focus "$main"; xdotool key Escape
   for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   trap - EXIT
   wait $pid || fail "flip ended with status $?: $(cat "$work/flip.stderr")"
+
+  # pcmanfm-qt reads the package's item for its context menu from the data folders. Both
+  # files are selected and right-clicked; the item is the third from the menu's end, above
+  # "Compress" and "Properties".
+  folder=$work/fm
+  printf 'ABC' > "$folder/a.txt"; printf 'abc' > "$folder/b.png"
+  XDG_DATA_DIRS="$root/usr/share:/usr/share" pcmanfm-qt "$folder" > "$work/pcmanfm-qt.log" 2>&1 &
+  fm_pid=$!
+  trap 'kill $fm_pid 2>/dev/null || true' EXIT
+  fm=$(window fm)
+  eval "$(xdotool getwindowgeometry --shell "$fm")"
+  # The first item of a new profile's icon view.
+  xdotool mousemove $((X + 205)) $((Y + 160)) click 1; sleep 0.3
+  xdotool key ctrl+a; sleep 0.3
+  xdotool click 3; sleep 1
+  xdotool key Up Up Up Return
+  flip_forward
+  [ "$(cat "$folder/a.txt")" = FGH ] && [ "$(cat "$folder/b.png")" = fgh ] ||
+    fail "the file manager's item did not hand both files to flip: $(cat "$work/pcmanfm-qt.log")"
   exit 0
 fi
 
@@ -85,7 +109,38 @@ actual=$(cd "$work/root" && find . -type f | sort)
 [ "$actual" = "$expected" ] || fail "the package holds"$'\n'"$actual"$'\n'"instead of"$'\n'"$expected"
 desktop-file-validate "$work/root/usr/share/applications/flip.desktop"
 
-mkdir -p "$work/files" "$work/home" "$work/state" && chmod 700 "$work/home"
+# Installing flip next to a file manager (Debian's own entry) and an image viewer changes no
+# default application, as GLib (gio, file managers) and xdg-mime (xdg-open) choose them.
+types=(inode/directory text/plain image/png application/pdf application/zip
+       application/vnd.openxmlformats-officedocument.wordprocessingml.document video/mp4
+       application/octet-stream)
+add_desktop() {
+  mkdir -p "$1/usr/share/applications"
+  cp /usr/share/applications/pcmanfm-qt.desktop "$1/usr/share/applications/"
+  printf '[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %%U\nMimeType=image/png;\n' \
+    > "$1/usr/share/applications/viewer.desktop"
+  ln -s /usr/share/mime "$1/usr/share/mime"
+  update-desktop-database "$1/usr/share/applications"
+}
+# The default of each type as the entries under one root alone give it.
+defaults() {
+  for type in "${types[@]}"; do
+    env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_DIRS="$1/usr/share" XDG_DATA_HOME="$work/none" \
+        XDG_CONFIG_HOME="$work/none" XDG_CONFIG_DIRS="$work/none" PATH="$1/usr/bin:$PATH" \
+      sh -c 'echo "$0: $(gio mime "$0" | head -1), xdg-mime: $(xdg-mime query default "$0")"' "$type"
+  done
+}
+add_desktop "$work/before"
+add_desktop "$work/root"
+before=$(defaults "$work/before")
+after=$(defaults "$work/root")
+grep -q '^inode/directory: .*pcmanfm-qt.desktop.*xdg-mime: pcmanfm-qt.desktop$' <<<"$before" &&
+  grep -q '^image/png: .*viewer.desktop.*xdg-mime: viewer.desktop$' <<<"$before" ||
+  fail "the file manager and viewer are not the defaults they should be:"$'\n'"$before"
+[ "$after" = "$before" ] || fail "installing flip changed defaults:"$'\n'"$after"$'\n'"instead of"$'\n'"$before"
+
+mkdir -p "$work/files" "$work/fm" "$work/home" "$work/state" && chmod 700 "$work/home"
 # Its own first display number, apart from the end-to-end test's (see tests/e2e/run.sh).
-timeout 120 xvfb-run -a -n 150 -s "-screen 0 1024x768x24" "$0" --in-x-server "$work/root" "$work"
+# pcmanfm-qt wants a session bus.
+timeout 120 dbus-run-session -- xvfb-run -a -n 150 -s "-screen 0 1024x768x24" "$0" --in-x-server "$work/root" "$work"
 echo "package: passed"
