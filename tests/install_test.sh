@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix: exactly the program, its menu entry, its icons and its
-# file manager item, and the menu entry is valid.
+# Installs into a temporary prefix: exactly the program, its menu entry, its icons, its
+# file manager item, its metainfo, manual pages and documents, and the menu entry is valid.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -8,13 +8,18 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/flip
 share/applications/flip.desktop
+share/doc/flip/changelog.gz
+share/doc/flip/copyright
 share/file-manager/actions/flip.desktop
 share/icons/hicolor/128x128/apps/flip.png
 share/icons/hicolor/16x16/apps/flip.png
 share/icons/hicolor/256x256/apps/flip.png
 share/icons/hicolor/32x32/apps/flip.png
 share/icons/hicolor/48x48/apps/flip.png
-share/icons/hicolor/64x64/apps/flip.png"
+share/icons/hicolor/64x64/apps/flip.png
+share/man/man1/flip.1.gz
+share/man/zh_CN/man1/flip.1.gz
+share/metainfo/com.example.flip.metainfo.xml"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   echo "install: unexpected files:"; echo "$actual"; exit 1
