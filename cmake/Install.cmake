@@ -1,5 +1,5 @@
 # A desktop install: the program, its menu entry, its icon at the sizes launchers ask for
-# (res/draw_images.py draws them), a file manager's context-menu item, the AppStream
+# (res/draw_images.py draws them), file managers' context-menu items, the AppStream
 # metainfo software centres list, manual pages in English and Chinese, the licence and the
 # changelog.
 include(GNUInstallDirs)
@@ -11,6 +11,10 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES res/desktop/file-manager-action.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/file-manager/actions RENAME flip.desktop)
+install(FILES res/desktop/kde-service-menu.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME flip.desktop)
+install(FILES res/desktop/nemo.nemo_action
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions RENAME flip.nemo_action)
 install(FILES res/desktop/com.example.flip.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES res/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix: exactly the program, its menu entry, its icons, its
-# file manager item, its metainfo, manual pages and documents, and the menu entry is valid.
+# file manager items, its metainfo, manual pages and documents, and the menu entry is valid.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -17,9 +17,11 @@ share/icons/hicolor/256x256/apps/flip.png
 share/icons/hicolor/32x32/apps/flip.png
 share/icons/hicolor/48x48/apps/flip.png
 share/icons/hicolor/64x64/apps/flip.png
+share/kio/servicemenus/flip.desktop
 share/man/man1/flip.1.gz
 share/man/zh_CN/man1/flip.1.gz
-share/metainfo/com.example.flip.metainfo.xml"
+share/metainfo/com.example.flip.metainfo.xml
+share/nemo/actions/flip.nemo_action"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   echo "install: unexpected files:"; echo "$actual"; exit 1
