@@ -6,8 +6,10 @@ set(CPACK_PACKAGE_NAME flip)
 set(CPACK_PACKAGE_VENDOR Zarvo)
 set(CPACK_PACKAGE_CONTACT "Zarvo <zarvo@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Scrambles files in place so that they can be restored later")
-set(CPACK_PACKAGE_DESCRIPTION "Pick some files or one folder, type a number of rounds, \
-choose a transform, and flip forward to scramble or backward to restore. One dialog in \
+# The extended description as apt shows it: lines under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "Pick some files or one folder, type a number of rounds, choose a
+transform, and flip forward to scramble or backward to restore. Every file
+keeps its old content or gets its complete new content. One dialog in
 Simplified Chinese.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

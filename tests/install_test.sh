@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix: exactly the program, its menu entry and its icons,
-# and the menu entry is valid.
+# Installs into a temporary prefix: exactly the program, its menu entry, its icons, its
+# file manager items, its metainfo, manual pages and documents, and the menu entry is valid.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -8,21 +8,29 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/flip
 share/applications/flip.desktop
+share/doc/flip/changelog.gz
+share/doc/flip/copyright
+share/file-manager/actions/flip.desktop
 share/icons/hicolor/128x128/apps/flip.png
 share/icons/hicolor/16x16/apps/flip.png
 share/icons/hicolor/256x256/apps/flip.png
 share/icons/hicolor/32x32/apps/flip.png
 share/icons/hicolor/48x48/apps/flip.png
-share/icons/hicolor/64x64/apps/flip.png"
+share/icons/hicolor/64x64/apps/flip.png
+share/kio/servicemenus/flip.desktop
+share/man/man1/flip.1.gz
+share/man/zh_CN/man1/flip.1.gz
+share/metainfo/com.example.flip.metainfo.xml
+share/nemo/actions/flip.nemo_action"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   echo "install: unexpected files:"; echo "$actual"; exit 1
 fi
 desktop-file-validate "$prefix/share/applications/flip.desktop"
-# A menu needs these to list and start it, which the validator does not ask for.
-# Exec and MimeType make it an "Open With" choice for any file and for folders.
+# A menu needs these to list and start it, and its search the keywords, which the
+# validator does not ask for.
 for key in 'Name=flip' 'Name\[zh_CN\]=.' 'Exec=flip %F$' 'Icon=flip' 'Categories=Utility;' \
-           'MimeType=.*application/octet-stream;' 'MimeType=.*inode/directory;'; do
+           'Keywords=.' 'Keywords\[zh_CN\]=.'; do
   grep -q "^$key" "$prefix/share/applications/flip.desktop" ||
     { echo "install: flip.desktop lacks $key"; exit 1; }
 done
