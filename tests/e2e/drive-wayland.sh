@@ -10,9 +10,13 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 picture() { python3 "$here/picture.py" "$@"; }
 work=$out/work
-rm -rf "$work" "$out"/*.png "$out"/*.log && mkdir -p "$work/home" "$work/runtime" "$work/shots"
-chmod 700 "$work/home" "$work/runtime"
-export HOME=$work/home XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/runtime
+rm -rf "$work" "$out"/*.png "$out"/*.log && mkdir -p "$work/home" "$work/shots"
+chmod 700 "$work/home"
+# The compositor's socket lives in the runtime folder, and a socket's path holds at most
+# 108 bytes: a short private folder of its own, whatever the checkout's path.
+runtime=$(mktemp -d /tmp/flip-e2e.XXXXXX)
+trap 'rm -rf "$runtime"' EXIT
+export HOME=$work/home XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$runtime
 socket=flip-e2e
 
 fail() {
@@ -32,7 +36,7 @@ printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-positio
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1000 --height=700 \
   --socket=$socket --debug > "$out/weston.log" 2>&1 &
 weston=$!
-trap 'kill $flip_pid $weston 2>/dev/null || true' EXIT
+trap 'kill $flip_pid $weston 2>/dev/null || true; rm -rf "$runtime"' EXIT
 flip_pid=
 for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
