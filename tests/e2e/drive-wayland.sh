@@ -146,6 +146,23 @@ read -r left top right < <(open_window $((x1 + 93)) $((y1 + 181)) message-box)
 maximise_by_hand "$left" "$top" "$right" "message box"
 xdotool key Return; sleep 0.8; alive "when the message box closed"
 
+# Two files chosen as a person types them into the chooser: their folder and Enter, then
+# their quoted names after the folder the name box keeps, and Enter. Five rounds forward
+# flip both.
+mkdir -p "$work/in here"
+printf 'ABC' > "$work/in here/one.bin"; printf 'abc' > "$work/in here/two.txt"
+click $((x1 + 85)) $((y1 + 72)); sleep 1.5; alive "when the chooser opened"
+xdotool type --delay 20 'in here'; xdotool key Return; sleep 0.8
+xdotool type --delay 20 '"one.bin" "two.txt"'; sleep 0.3
+shot wayland-chooser
+xdotool key Return; sleep 0.8; alive "when the chooser closed"
+click $((x1 + 165)) $((y1 + 145)); xdotool type --delay 20 5
+click $((x1 + 94)) $((y1 + 181)); sleep 1.5
+shot wayland-flipped
+xdotool key Return; sleep 0.8; alive "when the run's box closed"
+[ "$(cat "$work/in here/one.bin")" = FGH ] || fail "one.bin holds \"$(cat "$work/in here/one.bin")\", not FGH"
+[ "$(cat "$work/in here/two.txt")" = fgh ] || fail "two.txt holds \"$(cat "$work/in here/two.txt")\", not fgh"
+
 # Esc ends the program with status 0, and the dialog came back unchanged before it.
 read -r a1 b1 a2 b2 < <(main_dialog)
 [ $((a2 - a1 + 1))x$((b2 - b1 + 1)) = 480x300 ] || fail "the main dialog is no longer 480x300"
