@@ -1,7 +1,6 @@
 #include "platform/CDialog.h"
 
 #include "platform/CWinApp.h"
-#include "platform/DialogColours.h"
 #include "platform/DialogTemplate.h"
 #include "platform/PaintDevice.h"
 #include "platform/WindowRecord.h"
@@ -172,11 +171,3 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnInitDialog();
     return CWnd::WindowProc(message, wParam, lParam);
 }
-
-namespace {
-DialogColours g_dialogColours;
-}
-
-const DialogColours& platform::dialogColours() { return g_dialogColours; }
-
-void AfxSetDialogColors(COLORREF background, COLORREF text) { g_dialogColours = {background, text}; }

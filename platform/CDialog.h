@@ -33,6 +33,3 @@ private:
     int m_result = 0;
     bool m_modal = false;
 };
-
-// The dialog colours every dialog of the program paints with.
-void AfxSetDialogColors(COLORREF background, COLORREF text);

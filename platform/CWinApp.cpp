@@ -1,6 +1,6 @@
 #include "platform/CWinApp.h"
 
-#include "platform/CDialog.h"
+#include "platform/DialogColours.h"
 #include "platform/Seams.h"
 #include "platform/WindowRecord.h"
 

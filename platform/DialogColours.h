@@ -14,3 +14,6 @@ struct DialogColours {
 const DialogColours& dialogColours();
 
 } // namespace platform
+
+// Sets the colours every dialog of the program paints with (CWinApp::SetDialogBkColor).
+void AfxSetDialogColors(COLORREF background, COLORREF text);

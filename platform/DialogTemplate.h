@@ -40,9 +40,10 @@ struct ResourceTable {
     int dialogCount;
     const ImageResource* images;
     int imageCount;
+    const char* usage; // what --help prints
 };
 
-// Defined by the program: its dialogs, icons and bitmaps.
+// Defined by the program: its dialogs, icons and bitmaps, and its usage.
 extern const ResourceTable kProgramResources;
 
 const DialogTemplate* findDialogTemplate(int id);

@@ -10,7 +10,7 @@ struct HDROP__ {
 };
 
 namespace {
-std::vector<std::string> g_arguments;
+std::vector<std::string> g_givenPaths;
 
 // Relative to the current folder, as a chooser would have named it; "." steps go.
 std::string fullPath(std::string path)
@@ -59,7 +59,7 @@ void DragFinish(HDROP drop) { delete drop; }
 HDROP CommandLineDrop()
 {
     std::vector<std::string> paths;
-    for (const std::string& argument : g_arguments)
+    for (const std::string& argument : g_givenPaths)
         if (!argument.empty())
             paths.push_back(fullPath(argument));
     return paths.empty() ? nullptr : platform::makeDrop(std::move(paths));
@@ -69,9 +69,6 @@ namespace platform {
 
 HDROP makeDrop(std::vector<std::string> paths) { return new HDROP__{std::move(paths)}; }
 
-void setCommandLine(int argc, const char* const* argv)
-{
-    g_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-}
+void setCommandLine(std::vector<std::string> paths) { g_givenPaths = std::move(paths); }
 
 } // namespace platform

@@ -27,6 +27,6 @@ HDROP CommandLineDrop();
 
 namespace platform {
 HDROP makeDrop(std::vector<std::string> paths);
-// main() records the arguments the toolkit has left; argv[0] is the program.
-void setCommandLine(int argc, const char* const* argv);
+// main() records the paths the program was started with, in the order given.
+void setCommandLine(std::vector<std::string> paths);
 } // namespace platform

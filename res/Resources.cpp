@@ -18,5 +18,6 @@ namespace platform {
 const ResourceTable kProgramResources = {
     kDialogs, static_cast<int>(sizeof kDialogs / sizeof kDialogs[0]),
     kImages, static_cast<int>(sizeof kImages / sizeof kImages[0]),
+    kUsageText,
 };
 } // namespace platform

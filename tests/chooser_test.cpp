@@ -102,13 +102,17 @@ protected:
         for (const std::string& name : kOddNames)
             writeFile(path(name), name);
         std::filesystem::create_directory(path("c folder"));
+        // Also in the folder the chooser opens in: a list read in the wrong folder names it.
+        writeFile(path("c folder/a"), "in c folder");
     }
 
     // Clicks a chooser's button; once the chooser shows and lists the folder, acts in it
-    // (again on later ticks while act says it is not done) and presses its Open button.
+    // (again on later ticks while act says it is not done, wherever it has gone then) and
+    // presses its Open button.
     void chooseWith(const std::function<bool(QFileDialog*)>& act, int button = IDC_SELECT_FILES)
     {
         bool acted = false;
+        bool listed = false;
         int ticks = 0;
         QTimer poll;
         poll.setInterval(10);
@@ -118,7 +122,7 @@ protected:
                 return;
             // The chooser opens where the last one was left, which an earlier test removed.
             const QString folder = QString::fromStdString(path(""));
-            if (dialog->directory() != QDir(folder))
+            if (!listed && dialog->directory() != QDir(folder))
                 dialog->setDirectory(folder);
             QAbstractItemView* view = shownView(dialog);
             if (++ticks > 2000) {
@@ -126,7 +130,10 @@ protected:
                 dialog->reject();
                 return;
             }
-            if (!view || !entryNamed(view, "c folder").isValid() || !act(dialog))
+            if (!listed && (!view || !entryNamed(view, "c folder").isValid()))
+                return;
+            listed = true;
+            if (!act(dialog))
                 return;
             acted = true;
             QPushButton* open = dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
@@ -142,17 +149,44 @@ protected:
     }
 };
 
+// Typed as a person types: first a folder and Enter when `entered` is given (the
+// chooser goes there and keeps the folder in its name box), then `typed` after whatever
+// the box holds. {dir} stands for the test's folder.
 struct Typed {
     const char* name;
+    std::string entered;
     std::string typed;
     std::vector<std::string> expected; // in the test's folder
 };
 using TypedNames = RowsOf<ChooserTest, Typed>;
 
-TEST_P(TypedNames, AreTakenAlsoWhenTheyDoNotExist)
+TEST_P(TypedNames, AreTheFilesChosen)
 {
     const Typed& row = GetParam();
-    chooseWith([&](QFileDialog* dialog) { return typeName(dialog, row.typed); });
+    auto withFolder = [&](std::string text) {
+        if (size_t at = text.find("{dir}"); at != std::string::npos)
+            text.replace(at, 5, path("").substr(0, path("").size() - 1));
+        return text;
+    };
+    bool entered = row.entered.empty();
+    chooseWith([&](QFileDialog* dialog) {
+        if (!entered) {
+            if (!typeName(dialog, withFolder(row.entered)))
+                return false;
+            pressKey(TestKey::Enter);
+            entered = true;
+            return false;
+        }
+        if (row.entered.empty())
+            return typeName(dialog, withFolder(row.typed));
+        if (dialog->directory() != QDir(QString::fromStdString(path("c folder"))))
+            return false;
+        // The box shows the folder in full, and what is typed next goes after it.
+        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+        EXPECT_EQ(nameBox->text().toStdString(), path("c folder/"));
+        typeText(withFolder(row.typed));
+        return true;
+    });
     std::vector<std::string> expected;
     for (const std::string& name : row.expected)
         expected.push_back(path(name));
@@ -161,13 +195,20 @@ TEST_P(TypedNames, AreTakenAlsoWhenTheyDoNotExist)
     EXPECT_TRUE(boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Chooser, TypedNames,
-                         ::testing::Values(Typed{"a name not there yet", "not there yet", {"not there yet"}},
-                                           Typed{"a quoted list", "\"b\" \"missing\"", {"b", "missing"}},
-                                           Typed{"a name with quotes", kOddNames[0], {kOddNames[0]}},
-                                           Typed{"a name with blanks at both ends", kOddNames[1], {kOddNames[1]}},
-                                           Typed{"a quoted list of names with quotes", "\"say \"hi\".txt\" \"\"\"", {kOddNames[0], "\""}}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, TypedNames,
+    ::testing::Values(Typed{"a name not there yet", "", "not there yet", {"not there yet"}},
+                      Typed{"a quoted list", "", "\"b\" \"missing\"", {"b", "missing"}},
+                      Typed{"a quoted list between blanks", "", "  \"a\"  \"b\"  ", {"a", "b"}},
+                      Typed{"a folder entered, then a quoted list", "c folder", "\"a\" \"missing\"", {"c folder/a", "c folder/missing"}},
+                      Typed{"a full folder entered, then a quoted list", "{dir}/c folder", "\"a\" \"b\"", {"c folder/a", "c folder/b"}},
+                      Typed{"a full folder and a quoted list", "", "{dir}/c folder/\"a\" \"b\"", {"c folder/a", "c folder/b"}},
+                      Typed{"a folder and a quoted list", "", "c folder/\"a\" \"b\"", {"c folder/a", "c folder/b"}},
+                      Typed{"a name with quotes", "", kOddNames[0], {kOddNames[0]}},
+                      Typed{"a name with quotes not there yet", "", "not \"here\".txt", {"not \"here\".txt"}},
+                      Typed{"a name with blanks at both ends", "", kOddNames[1], {kOddNames[1]}},
+                      Typed{"a quoted list of names with quotes", "", "\"say \"hi\".txt\" \"\"\"", {kOddNames[0], "\""}}),
+    RowName());
 
 // What is clicked in the view is what is chosen, byte for byte, whatever the name box
 // shows for it.

@@ -98,7 +98,7 @@ protected:
 
     void TearDown() override
     {
-        platform::setCommandLine(0, nullptr);
+        platform::setCommandLine({});
         RunTest::TearDown();
     }
 
@@ -112,10 +112,7 @@ protected:
         g_itemCount = 0;
         g_selectedPath = "";
         g_folderPath[0] = '\0';
-        std::vector<const char*> argv{"flip"};
-        for (const std::string& argument : arguments)
-            argv.push_back(argument.c_str());
-        platform::setCommandLine(static_cast<int>(argv.size()), argv.data());
+        platform::setCommandLine(arguments);
         openDialog();
         boxes.clear();
         beeps = 0;
@@ -125,14 +122,6 @@ protected:
     {
         platform::ApplicationHost::processEvents();
         return {g_targetKind, g_itemCount, targetEntries(), g_selectedPath.str(), g_folderPath, messageLines(), boxTexts(), beeps};
-    }
-
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedBox& box : boxes)
-            texts.push_back(box.text);
-        return texts;
     }
 
     Outcome chosenWithTheChooser(const Case& c)

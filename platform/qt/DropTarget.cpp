@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -37,15 +38,12 @@ Qt::DropAction takingAction(const QDropEvent* event)
     return Qt::IgnoreAction;
 }
 
-// Sees the drag events of the whole application and takes those over its dialog's
-// window when the dialog accepts files; any other drag goes on as it would.
+// Sees the drag events of the whole program, those over a dialog's controls included
+// (edits take drops of their own), and takes those over a dialog that accepts files;
+// any other drag goes on as it would.
 class DropTarget : public QObject {
 public:
-    explicit DropTarget(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
-    {
-        dialog->setAcceptDrops(true);
-        qApp->installEventFilter(this);
-    }
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -54,8 +52,8 @@ protected:
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        WindowRecord* dialog = ViewRegistry::recordFor(m_dialog);
-        if (!widget || widget->window() != m_dialog || !dialog || !(dialog->exStyle & WS_EX_ACCEPTFILES))
+        WindowRecord* dialog = widget ? ViewRegistry::recordFor(widget->window()) : nullptr;
+        if (!dialog || !(dialog->exStyle & WS_EX_ACCEPTFILES))
             return false;
         auto* drop = static_cast<QDropEvent*>(event);
         std::vector<std::string> paths = localPaths(drop->mimeData());
@@ -69,13 +67,19 @@ protected:
             PostMessageA(handle(dialog), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(std::move(paths))), 0);
         return true;
     }
-
-private:
-    QWidget* m_dialog;
 };
 
 } // namespace
 
-void takeDroppedFiles(QWidget* dialogView) { new DropTarget(dialogView); }
+void takeDroppedFiles(QWidget* dialogView)
+{
+    dialogView->setAcceptDrops(true);
+    // One filter serves every dialog, for as long as the application lives.
+    static QPointer<DropTarget> target;
+    if (!target) {
+        target = new DropTarget(qApp);
+        qApp->installEventFilter(target);
+    }
+}
 
 } // namespace platform::qt

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace platform::qt {
 
-// Watches drags over a dialog's window, its controls included.
+// Lets a dialog's window take drags, over its controls too.
 void takeDroppedFiles(QWidget* dialogView);
 
 } // namespace platform::qt

@@ -71,38 +71,87 @@ QStringList selectedInView(const QFileDialog& dialog)
     return files;
 }
 
-// Names typed into the name box. A name of a file in the folder is that file, whatever
-// its characters; otherwise a text in quotes is a list, "a" "b", whose names may hold
-// quotes themselves (one ends at a quote followed by the next one's opening quote or by
-// the end); anything else is one name, also one that does not exist yet.
-QStringList typedFiles(const QFileDialog& dialog, const QString& typed)
+// "~" at the start of a name is the home folder, as in the toolkit's own reading.
+QString withHome(const QString& name)
 {
-    const QDir folder = dialog.directory();
-    const QString quoted = typed.trimmed();
-    const bool list = quoted.size() >= 2 && quoted.startsWith(u'"') && quoted.endsWith(u'"');
-    if (!list || QFileInfo::exists(folder.absoluteFilePath(typed)))
-        return {folder.absoluteFilePath(typed)};
-    QStringList files;
-    for (qsizetype start = 1; start < quoted.size();) {
+    if (name == u'~' || name.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + name.mid(1);
+    return name;
+}
+
+// A name typed in a folder: the file of that name when there is one, whatever its
+// characters; otherwise the name read with "~" for the home folder.
+QString typedPath(const QDir& folder, const QString& name)
+{
+    const QString path = folder.absoluteFilePath(name);
+    return QFileInfo::exists(path) ? path : folder.absoluteFilePath(withHome(name));
+}
+
+// The names of a quoted list, "a" "b", whose names may hold quotes themselves: one ends
+// at a quote followed by the next one's opening quote or by the end.
+QStringList quotedNames(const QString& list)
+{
+    QStringList names;
+    for (qsizetype start = 1; start < list.size();) {
         qsizetype end = start + 1; // a name has one character at least, which may be a quote
         for (;; ++end) {
-            end = quoted.indexOf(u'"', end);
+            end = list.indexOf(u'"', end);
             if (end < 0)
                 break;
             qsizetype next = end + 1;
-            while (next < quoted.size() && quoted[next].isSpace())
+            while (next < list.size() && list[next].isSpace())
                 ++next;
-            if (next >= quoted.size() || quoted[next] == u'"')
+            if (next >= list.size() || list[next] == u'"')
                 break;
         }
         if (end < 0)
             break;
-        files << folder.absoluteFilePath(quoted.mid(start, end - start));
-        start = quoted.indexOf(u'"', end + 1) + 1;
+        names << list.mid(start, end - start);
+        start = list.indexOf(u'"', end + 1) + 1;
         if (start == 0)
             break;
     }
+    return names;
+}
+
+// What the name box holds. A name of a file in the folder is that file, whatever its
+// characters. A quoted list names files in the folder given before its first quote
+// (relative to the dialog's folder, or absolute), or else in the dialog's folder: the
+// box keeps a folder typed and entered with Enter, and names typed after it are its
+// files. Anything else is one name, also one that does not exist yet.
+QStringList typedFiles(const QFileDialog& dialog, const QString& typed)
+{
+    const QDir folder = dialog.directory();
+    if (QFileInfo::exists(folder.absoluteFilePath(typed)))
+        return {folder.absoluteFilePath(typed)};
+    const qsizetype firstQuote = typed.indexOf(u'"');
+    const QString list = firstQuote < 0 ? QString() : typed.mid(firstQuote).trimmed();
+    if (list.size() < 2 || !list.endsWith(u'"'))
+        return {typedPath(folder, typed)};
+    const QString prefix = typed.left(firstQuote).trimmed();
+    const QDir namesFolder(prefix.isEmpty() ? folder.absolutePath() : typedPath(folder, prefix));
+    QStringList files;
+    for (const QString& name : quotedNames(list))
+        files << typedPath(namesFolder, name);
     return files;
+}
+
+// A folder typed into the name box and entered with Enter stays in the box. Written
+// there as its full path, it reads as the folder of the names typed after it now that
+// the dialog shows it, and a person sees which folder that is.
+void showEnteredFolderInFull(QFileDialog& dialog, QLineEdit* nameBox)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    QObject::connect(model, &QFileSystemModel::rootPathChanged, nameBox,
+                     [nameBox, shown = dialog.directory().absolutePath()](const QString& entered) mutable {
+                         const QString text = nameBox->text();
+                         if (!text.isEmpty() && !text.contains(u'"') &&
+                             QDir::cleanPath(typedPath(QDir(shown), text)) == QDir::cleanPath(entered))
+                             nameBox->setText(entered.endsWith(u'/') ? entered : entered + u'/');
+                         shown = entered;
+                     });
 }
 
 // Any name is accepted, also one typed in that does not exist yet; the views still let
@@ -136,6 +185,7 @@ std::optional<std::vector<std::string>> openFiles(const OpenFileRequest& request
                 open->setEnabled(!text.isEmpty());
         });
         QObject::connect(nameBox, &QLineEdit::textEdited, &dialog, [&typed](const QString& text) { typed = text; });
+        showEnteredFolderInFull(dialog, nameBox);
     }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -10,9 +10,13 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 picture() { python3 "$here/picture.py" "$@"; }
 work=$out/work
-rm -rf "$work" "$out"/*.png "$out"/*.log && mkdir -p "$work/home" "$work/runtime" "$work/shots"
-chmod 700 "$work/home" "$work/runtime"
-export HOME=$work/home XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/runtime
+rm -rf "$work" "$out"/*.png "$out"/*.log && mkdir -p "$work/home" "$work/shots"
+chmod 700 "$work/home"
+# The compositor's socket lives in the runtime folder, and a socket's path holds at most
+# 108 bytes: a short private folder of its own, whatever the checkout's path.
+runtime=$(mktemp -d /tmp/flip-e2e.XXXXXX)
+trap 'rm -rf "$runtime"' EXIT
+export HOME=$work/home XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$runtime
 socket=flip-e2e
 
 fail() {
@@ -32,7 +36,7 @@ printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff203040\npanel-positio
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1000 --height=700 \
   --socket=$socket --debug > "$out/weston.log" 2>&1 &
 weston=$!
-trap 'kill $flip_pid $weston 2>/dev/null || true' EXIT
+trap 'kill $flip_pid $weston 2>/dev/null || true; rm -rf "$runtime"' EXIT
 flip_pid=
 for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
@@ -141,6 +145,23 @@ xdotool key Return; sleep 0.8; alive "when About closed"
 read -r left top right < <(open_window $((x1 + 93)) $((y1 + 181)) message-box)
 maximise_by_hand "$left" "$top" "$right" "message box"
 xdotool key Return; sleep 0.8; alive "when the message box closed"
+
+# Two files chosen as a person types them into the chooser: their folder and Enter, then
+# their quoted names after the folder the name box keeps, and Enter. Five rounds forward
+# flip both.
+mkdir -p "$work/in here"
+printf 'ABC' > "$work/in here/one.bin"; printf 'abc' > "$work/in here/two.txt"
+click $((x1 + 85)) $((y1 + 72)); sleep 1.5; alive "when the chooser opened"
+xdotool type --delay 20 'in here'; xdotool key Return; sleep 0.8
+xdotool type --delay 20 '"one.bin" "two.txt"'; sleep 0.3
+shot wayland-chooser
+xdotool key Return; sleep 0.8; alive "when the chooser closed"
+click $((x1 + 165)) $((y1 + 145)); xdotool type --delay 20 5
+click $((x1 + 94)) $((y1 + 181)); sleep 1.5
+shot wayland-flipped
+xdotool key Return; sleep 0.8; alive "when the run's box closed"
+[ "$(cat "$work/in here/one.bin")" = FGH ] || fail "one.bin holds \"$(cat "$work/in here/one.bin")\", not FGH"
+[ "$(cat "$work/in here/two.txt")" = fgh ] || fail "two.txt holds \"$(cat "$work/in here/two.txt")\", not fgh"
 
 # Esc ends the program with status 0, and the dialog came back unchanged before it.
 read -r a1 b1 a2 b2 < <(main_dialog)

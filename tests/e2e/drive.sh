@@ -10,7 +10,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$out/work
 # Only what this test makes is cleared: the folder it is given may hold other things.
-rm -rf "$work" "$out"/*.png "$out/flip.stderr" && mkdir -p "$work/home" "$work/state" "$work/files"
+rm -rf "$work" "$out"/*.png "$out/flip.stderr" && mkdir -p "$work/home" "$work/state" "$work/files/in here"
 export HOME=$work/home XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/home
 chmod 700 "$work/home"
 
@@ -111,9 +111,11 @@ focus() {
   sleep 0.2
 }
 
-printf 'ABC\x00\xfe' > "$work/files/one.bin"
-printf 'hello flip' > "$work/files/two.txt"
-cp "$work/files/one.bin" "$work/one.orig"; cp "$work/files/two.txt" "$work/two.orig"
+# The files are in a folder below the one flip starts in, where its chooser opens.
+chosen="$work/files/in here"
+printf 'ABC\x00\xfe' > "$chosen/one.bin"
+printf 'hello flip' > "$chosen/two.txt"
+cp "$chosen/one.bin" "$work/one.orig"; cp "$chosen/two.txt" "$work/two.orig"
 
 # The X server may still be getting ready for clients when this script starts; flip would
 # fail to connect.
@@ -153,13 +155,20 @@ smallest=$(sed -n 's/.*minimum size: //p' <<<"$hints"); largest=$(sed -n 's/.*ma
 [ "$(motif_hints "$main")" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "the main dialog declares $(motif_hints "$main")"
 try_to_maximise "$main"
 
-# Choose the two files by typing their names into the real open-file dialog.
+# Choose the two files by typing into the real open-file dialog: their folder and Enter,
+# then their names after the folder the name box keeps, and Enter.
 click_control 32 41 49 14
 chooser=$(window "选择要处理文件")
 focus "$chooser"
+xdotool type --delay 20 'in here'
+xdotool key Return
+sleep 0.5
+shot chooser-folder-entered
 xdotool type --delay 20 '"one.bin" "two.txt"'
+shot chooser-names-typed
 xdotool key Return
 gone "选择要处理文件"
+# Both are chosen: the run below flips both.
 
 # Five rounds, then flip forward in the default mode.
 click_control 80 89 60 15
@@ -176,19 +185,19 @@ expect_bytes() {
   local file=$1 want=$2
   [ "$(od -An -tx1 "$file" | tr -d ' \n')" = "$want" ] || fail "$file holds $(od -An -tx1 "$file" | tr -d ' \n'), expected $want"
 }
-expect_bytes "$work/files/one.bin" "4647480503"
-expect_bytes "$work/files/two.txt" "$(od -An -tx1 "$work/two.orig" | tr -d ' \n' | python3 -c 'import sys; h=sys.stdin.read().strip(); print("".join("%02x" % ((int(h[i:i+2],16)+5)%256) for i in range(0,len(h),2)))')"
+expect_bytes "$chosen/one.bin" "4647480503"
+expect_bytes "$chosen/two.txt" "$(od -An -tx1 "$work/two.orig" | tr -d ' \n' | python3 -c 'import sys; h=sys.stdin.read().strip(); print("".join("%02x" % ((int(h[i:i+2],16)+5)%256) for i in range(0,len(h),2)))')"
 
 # Flip backward: both files come back.
 click_control 147 114 61 14
 box=$(window flip); focus "$box"; xdotool key Return; gone flip
-cmp -s "$work/files/one.bin" "$work/one.orig" || fail "one.bin did not come back"
-cmp -s "$work/files/two.txt" "$work/two.orig" || fail "two.txt did not come back"
+cmp -s "$chosen/one.bin" "$work/one.orig" || fail "one.bin did not come back"
+cmp -s "$chosen/two.txt" "$work/two.orig" || fail "two.txt did not come back"
 
 # The report: one block with the two lines of each run, newest first, in GB18030.
 click_control 255 65 49 14
 box=$(window flip); focus "$box"; xdotool key Return; gone flip
-python3 - "$work/files/工作报告.txt" "$work/files" <<'PY' || fail "the report is not as expected"
+python3 - "$work/files/工作报告.txt" "$chosen" <<'PY' || fail "the report is not as expected"
 import re, sys
 data = open(sys.argv[1], 'rb').read().decode('gb18030')
 d = sys.argv[2]
