@@ -4,6 +4,7 @@
 // results in it at once; a run or a walk holds it from one file to the next.
 #pragma once
 
+#include "engine/CopyBatch.h"
 #include "engine/Recovery.h"
 #include "engine/platform.h"
 
@@ -24,10 +25,19 @@ struct HeldTempFile {
     // Small results go to the disk in one write. Kept from file to file, so that a walk
     // does not allocate and free a block per file.
     std::vector<uint8_t> pending;
+    // The results waiting in it for their copy back; finished before it is let go.
+    CopyBatch batch;
+    // Its record names a copy back that failed part-way: the next flip opens the file
+    // afresh and finds it.
+    bool copyPending = false;
     HeldTempFile() = default;
     HeldTempFile(const HeldTempFile&) = delete;
     HeldTempFile& operator=(const HeldTempFile&) = delete;
     ~HeldTempFile();
+
+    // Empties the file and frees its blocks, unless its record names a copy to finish:
+    // nothing of the user's data stays in the state folder after a run.
+    void EmptyUnlessCopyPending();
 };
 
 // While one lives on a thread, the transforms of that thread keep the temp file open and
@@ -35,12 +45,28 @@ struct HeldTempFile {
 // on a folder of small files that is a third of what a flip costs. Another program
 // waits for the whole walk or run, not just for one file. Sessions nest: the outermost
 // one holds the file.
+// Its copies back wait for their batch, which is finished when the outermost session
+// ends, when it is full, and before anything is shown (see FinishQueuedCopies).
 class TempFileSession {
 public:
-    TempFileSession();
+    // What is left in the temp file when the session ends: a run empties it.
+    enum class AtEnd { KeepResult, Empty };
+    explicit TempFileSession(AtEnd atEnd = AtEnd::KeepResult);
     ~TempFileSession();
     TempFileSession(const TempFileSession&) = delete;
     TempFileSession& operator=(const TempFileSession&) = delete;
+
+    bool Outermost() const { return m_outermost; }
+    // Finishes the batch of this thread's session: before a box is shown, so that what
+    // the user sees comes in the order of a flip of one file after another.
+    static void FinishQueuedCopies();
+    // Before the file at path is opened: the batch is finished first when the file
+    // cannot join it (full, holding that file already, or no room for one more result).
+    static void MakeWayFor(const char* path);
+    // After a file: a full batch is finished at once.
+    static void FinishIfFull();
+    // Shows it once the copies queued on this thread are done, or now when none waits.
+    static void ShowAfterQueuedCopies(std::function<void(bool deferred)> show);
 
 private:
     friend class TempFileHold;
@@ -48,6 +74,7 @@ private:
 
     std::unique_ptr<HeldTempFile> m_held;
     bool m_outermost;
+    AtEnd m_atEnd;
 };
 
 // The Windows directory, flip's state folder; nullopt when there is no folder to trust.
@@ -92,6 +119,8 @@ public:
     // At start-up: finishes a copy back that a killed program left, when no other
     // flip holds the temp file (a flip that holds it is alive and finishes its own copy).
     static PendingCopyResult FinishLeftCopy();
+    // At the program's end: empties a temp file nobody holds and no record names.
+    static void EmptyLeftTempFile();
 
 private:
     HeldTempFile* m_held = nullptr; // from Open on: m_own's, or a session's

@@ -1,0 +1,136 @@
+#include "engine/CopyBatch.h"
+
+#include "engine/CopyBack.h"
+#include "engine/TempFileHold.h"
+#include "engine/TransformSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+// Enough small files that a tree pays a sync for a few hundred of them, few enough that
+// their descriptors stay far below the process's limit; a big file is a batch of its own.
+constexpr size_t kMostFiles = 256;
+constexpr int64_t kMostBytes = int64_t(32) << 20;
+
+// One descriptor on each filesystem a batch wrote to, for its one sync.
+struct Filesystems {
+    std::vector<uint64_t> devices;
+    std::vector<crt::Descriptor> descriptors;
+
+    void Add(const QueuedCopy& copy)
+    {
+        if (std::find(devices.begin(), devices.end(), copy.seen.device) != devices.end())
+            return;
+        devices.push_back(copy.seen.device);
+        descriptors.emplace_back(_dup(copy.file.Fd()));
+    }
+    bool Synced(uint64_t device) const
+    {
+        size_t at = static_cast<size_t>(std::find(devices.begin(), devices.end(), device) - devices.begin());
+        return at < devices.size() && crt::syncFilesystem(descriptors[at].get());
+    }
+};
+
+} // namespace
+
+bool CopyBatch::Full() const { return m_copies.size() >= kMostFiles || m_end >= kMostBytes; }
+
+bool CopyBatch::Holds(const crt::FileIdentity& file) const
+{
+    return std::any_of(m_copies.begin(), m_copies.end(), [&](const QueuedCopy& copy) { return crt::sameFile(copy.seen, file); });
+}
+
+void CopyBatch::Add(QueuedCopy copy, RunReporter& reporter)
+{
+    m_end = std::max(m_end, copy.record.offset + copy.record.copy.length);
+    m_reporter = &reporter;
+    m_copies.push_back(std::move(copy));
+}
+
+bool CopyBatch::ShowAfterQueued(std::function<void(bool deferred)> show)
+{
+    if (m_copies.empty())
+        return false;
+    m_shown.push_back({m_copies.size(), std::move(show)});
+    return true;
+}
+
+std::vector<CopiedBack> CopyBatch::CopyAll(int temp, int record)
+{
+    std::vector<QueuedCopy> copies = std::move(m_copies);
+    std::vector<Shown> shown = std::move(m_shown);
+    m_copies.clear();
+    m_shown.clear();
+    m_end = 0;
+    std::vector<RecordedCopy> entries;
+    for (const QueuedCopy& copy : copies)
+        entries.push_back(copy.record);
+    // The results first, then the record: a record on the disk means its results are.
+    const bool recorded = crt::syncData(temp) && WriteRecord(record, entries) && crt::syncData(record);
+    // A file of its own is synced by itself; several share a sync of each filesystem.
+    const bool alone = copies.size() == 1;
+    Filesystems filesystems;
+    std::vector<CopiedBack> done;
+    // What was shown between the files comes between their copies, as it would if each
+    // had been flipped on its own: the lines of a file once it has its new content.
+    auto next = shown.begin();
+    auto showUpTo = [&](size_t copied) {
+        for (; next != shown.end() && next->after <= copied; ++next)
+            next->show(true);
+    };
+    for (QueuedCopy& copy : copies) {
+        showUpTo(done.size());
+        if (!alone && recorded)
+            filesystems.Add(copy);
+        done.push_back({copy.path, recorded ? CopyQueuedBack(copy, temp, alone) : CopyBackOutcome::NoRecord});
+    }
+    showUpTo(done.size());
+    std::vector<RecordedCopy> unfinished;
+    for (size_t i = 0; i < done.size(); ++i) {
+        if (done[i].outcome == CopyBackOutcome::Copied && !alone && !filesystems.Synced(copies[i].seen.device))
+            done[i].outcome = CopyBackOutcome::FailedPartWay;
+        if (done[i].outcome == CopyBackOutcome::FailedPartWay)
+            unfinished.push_back(copies[i].record);
+    }
+    // Only the copies still to finish stay named, so that the next try does not take
+    // a file left untouched for one changed since.
+    if (unfinished.empty())
+        ClearRecord(record);
+    else if (WriteRecord(record, unfinished))
+        crt::syncData(record);
+    return done;
+}
+
+// Boxes come once the whole batch is on the disk, in the order of its files.
+void CopyBatch::Finish(HeldTempFile& held)
+{
+    if (m_copies.empty())
+        return;
+    RunReporter& reporter = *m_reporter;
+    bool roomSaid = false;
+    for (const CopiedBack& copy : CopyAll(held.fd, held.record)) {
+        CString text;
+        switch (copy.outcome) {
+        case CopyBackOutcome::Copied:
+        case CopyBackOutcome::Queued:
+            break;
+        case CopyBackOutcome::Changed:
+            ShowPathMessage(reporter, kFileBusyMessage, copy.path.c_str());
+            break;
+        case CopyBackOutcome::NoRecord:
+            // One failed record stands for its whole batch: one box says it.
+            if (!roomSaid)
+                reporter.ShowBox(kNoTempRoomMessage, MB_OK);
+            roomSaid = true;
+            break;
+        case CopyBackOutcome::FailedPartWay:
+            // The temp file holds the only whole content of that file until the copy is
+            // finished: the next flip opens it afresh and finds the record.
+            text.Format(kCopyBackFailedMessage, copy.path.c_str(), held.path.c_str());
+            reporter.ShowBox(text, MB_OK);
+            held.copyPending = true;
+            break;
+        }
+    }
+}
