@@ -8,33 +8,47 @@
 
 namespace {
 
-// Enough small files that a tree pays a sync for a few hundred of them, few enough that
-// their descriptors stay far below the process's limit; a big file is a batch of its own.
-constexpr size_t kMostFiles = 256;
-constexpr int64_t kMostBytes = int64_t(32) << 20;
+// Enough small files that a tree pays a sync for a thousand or more of them, few enough
+// that their descriptors stay far below the process's limit (a quarter of it); a big
+// file is a batch of its own.
+constexpr int64_t kMostBytes = int64_t(64) << 20;
+
+size_t mostFiles()
+{
+    static const size_t most = std::clamp<size_t>(crt::descriptorLimit() / 4, 16, 4096);
+    return most;
+}
 
 // One descriptor on each filesystem a batch wrote to, for its one sync.
-struct Filesystems {
-    std::vector<uint64_t> devices;
-    std::vector<crt::Descriptor> descriptors;
-
+class Filesystems {
+public:
     void Add(const QueuedCopy& copy)
     {
-        if (std::find(devices.begin(), devices.end(), copy.seen.device) != devices.end())
+        if (std::find(m_devices.begin(), m_devices.end(), copy.seen.device) != m_devices.end())
             return;
-        devices.push_back(copy.seen.device);
-        descriptors.emplace_back(_dup(copy.file.Fd()));
+        m_devices.push_back(copy.seen.device);
+        m_descriptors.emplace_back(_dup(copy.file.Fd()));
+    }
+    void SyncEach()
+    {
+        for (const crt::Descriptor& descriptor : m_descriptors)
+            m_synced.push_back(crt::syncFilesystem(descriptor.get()));
     }
     bool Synced(uint64_t device) const
     {
-        size_t at = static_cast<size_t>(std::find(devices.begin(), devices.end(), device) - devices.begin());
-        return at < devices.size() && crt::syncFilesystem(descriptors[at].get());
+        size_t at = static_cast<size_t>(std::find(m_devices.begin(), m_devices.end(), device) - m_devices.begin());
+        return at < m_synced.size() && m_synced[at];
     }
+
+private:
+    std::vector<uint64_t> m_devices;
+    std::vector<crt::Descriptor> m_descriptors;
+    std::vector<bool> m_synced;
 };
 
 } // namespace
 
-bool CopyBatch::Full() const { return m_copies.size() >= kMostFiles || m_end >= kMostBytes; }
+bool CopyBatch::Full() const { return m_copies.size() >= mostFiles() || m_end >= kMostBytes; }
 
 bool CopyBatch::Holds(const crt::FileIdentity& file) const
 {
@@ -86,6 +100,7 @@ std::vector<CopiedBack> CopyBatch::CopyAll(int temp, int record)
         done.push_back({copy.path, recorded ? CopyQueuedBack(copy, temp, alone) : CopyBackOutcome::NoRecord});
     }
     showUpTo(done.size());
+    filesystems.SyncEach();
     std::vector<RecordedCopy> unfinished;
     for (size_t i = 0; i < done.size(); ++i) {
         if (done[i].outcome == CopyBackOutcome::Copied && !alone && !filesystems.Synced(copies[i].seen.device))

@@ -112,7 +112,7 @@ void walkFolder(Walk& walk, CString folder)
 
 void startWalk(CFlipDlg& dlg, const FolderWalk& kind, const CString& folder, int rounds)
 {
-    TempFileSession session;
+    TempFileSession session(TempFileSession::Scope::Walk);
     Walk walk{dlg, kind, rounds, {}, std::nullopt};
     // Looked up as every transform does, so made when missing: the walk's first file
     // would make it, and the walk may come to it later.

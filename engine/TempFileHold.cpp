@@ -60,7 +60,7 @@ void HeldTempFile::EmptyUnlessCopyPending()
         identity.length = 0;
 }
 
-TempFileSession::TempFileSession(AtEnd atEnd) : m_outermost(t_session == nullptr), m_atEnd(atEnd)
+TempFileSession::TempFileSession(Scope scope) : m_outermost(t_session == nullptr), m_scope(scope)
 {
     if (m_outermost)
         t_session = this;
@@ -70,7 +70,7 @@ TempFileSession::~TempFileSession()
 {
     if (m_held) {
         m_held->batch.Finish(*m_held);
-        if (m_atEnd == AtEnd::Empty)
+        if (m_scope == Scope::Run)
             m_held->EmptyUnlessCopyPending();
     }
     if (m_outermost)
@@ -78,6 +78,8 @@ TempFileSession::~TempFileSession()
 }
 
 TempFileSession* TempFileSession::Current() { return t_session; }
+
+bool TempFileSession::CutsToEachResult() { return !t_session || t_session->m_scope == Scope::OneFile; }
 
 void TempFileSession::FinishQueuedCopies()
 {
@@ -176,15 +178,6 @@ TempOpenOutcome TempFileHold::Open()
 bool TempFileHold::Holds(const crt::FileIdentity& file) const
 {
     return m_held && (crt::sameFile(file, m_held->identity) || (m_held->record >= 0 && crt::sameFile(file, m_held->recordIdentity)));
-}
-
-void TempFileHold::LetGo()
-{
-    TempFileSession* session = TempFileSession::Current();
-    if (session && session->m_held.get() == m_held)
-        session->m_held.reset();
-    m_own.reset();
-    m_held = nullptr;
 }
 
 PendingCopyResult TempFileHold::FinishLeftCopy()

@@ -44,19 +44,23 @@ struct HeldTempFile {
 // locked from one file to the next instead of opening, locking and closing it for each:
 // on a folder of small files that is a third of what a flip costs. Another program
 // waits for the whole walk or run, not just for one file. Sessions nest: the outermost
-// one holds the file.
-// Its copies back wait for their batch, which is finished when the outermost session
-// ends, when it is full, and before anything is shown (see FinishQueuedCopies).
+// one holds the file. Its copies back wait for their batch, which is finished when the
+// outermost session ends, when it is full, and before anything is shown.
 class TempFileSession {
 public:
-    // What is left in the temp file when the session ends: a run empties it.
-    enum class AtEnd { KeepResult, Empty };
-    explicit TempFileSession(AtEnd atEnd = AtEnd::KeepResult);
+    // A flip of one file on its own leaves its result alone in the temp file, as every
+    // flip did before there were batches; within a walk or a run the temp file keeps its
+    // length from one batch to the next (cutting and growing it again would cost a
+    // metadata sync each), and a run empties it when it ends.
+    enum class Scope { OneFile, Walk, Run };
+    explicit TempFileSession(Scope scope = Scope::OneFile);
     ~TempFileSession();
     TempFileSession(const TempFileSession&) = delete;
     TempFileSession& operator=(const TempFileSession&) = delete;
 
     bool Outermost() const { return m_outermost; }
+    // The temp file is cut to each result: no walk or run holds it.
+    static bool CutsToEachResult();
     // Finishes the batch of this thread's session: before a box is shown, so that what
     // the user sees comes in the order of a flip of one file after another.
     static void FinishQueuedCopies();
@@ -74,7 +78,7 @@ private:
 
     std::unique_ptr<HeldTempFile> m_held;
     bool m_outermost;
-    AtEnd m_atEnd;
+    Scope m_scope;
 };
 
 // The Windows directory, flip's state folder; nullopt when there is no folder to trust.
@@ -112,9 +116,6 @@ public:
     const crt::FileIdentity* Identity() const { return m_held ? &m_held->identity : nullptr; }
     // The file is this temp file itself or its record, which no transform may rewrite.
     bool Holds(const crt::FileIdentity& file) const;
-    // Lets the file go, the session's too: its record holds a copy that has yet to be
-    // finished, so the next flip opens it afresh and finds it.
-    void LetGo();
 
     // At start-up: finishes a copy back that a killed program left, when no other
     // flip holds the temp file (a flip that holds it is alive and finishes its own copy).

@@ -74,7 +74,7 @@ WriteOutcome TempWriter::Finish()
     m_finished = true;
     int64_t& onDisk = m_held.identity.length;
     const int64_t end = m_offset + m_written;
-    if (WritePending() && onDisk > end) {
+    if (WritePending() && onDisk > end && TempFileSession::CutsToEachResult()) {
         if (_chsize(m_held.fd, end) != 0)
             m_failed = true;
         else

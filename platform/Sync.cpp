@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace crt {
@@ -33,6 +34,13 @@ void startWriteback(int fd, int64_t offset, int64_t length)
 {
     if (fd >= 0 && length > 0)
         sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
+size_t descriptorLimit()
+{
+    struct rlimit limit;
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? static_cast<size_t>(limit.rlim_cur)
+                                                                                        : 1024;
 }
 
 } // namespace crt

@@ -162,6 +162,8 @@ bool syncFilesystem(int fd);            // every file of fd's filesystem, in one
 // Starts writing a range of the file to the disk without waiting for it, so that a
 // later sync finds most of it written.
 void startWriteback(int fd, int64_t offset, int64_t length);
+// How many descriptors the process may have open at once.
+size_t descriptorLimit();
 
 // GetWindowsDirectoryA's folder when it is there already; 0 when it is not. It is
 // never made here, so a program that only looks for what it left behind changes nothing.
