@@ -10,8 +10,7 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
         return CopyBackOutcome::Changed;
     RecoveryRecord record{path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device, now.inode,
                           now.birth, now.modified, now.changed, inverse};
-    HeldTempFile& held = result.Held();
-    held.batch.Add({path, std::move(file), now, {std::move(record), result.Offset()}}, reporter);
+    result.Held().batch.Add(std::move(file), now, {std::move(record), result.Offset()}, reporter);
     return CopyBackOutcome::Queued;
 }
 
@@ -20,7 +19,7 @@ bool CopyBackMayBegin(const QueuedCopy& copy)
     // Its attribute word may have been given back since the copy was queued, which
     // changes the change time; its content and identity may not have changed.
     crt::FileIdentity now;
-    return crt::fileIdentity(copy.path.c_str(), &now) && crt::sameFile(now, copy.seen) && now.length == copy.seen.length &&
+    return crt::fileIdentity(copy.Path(), &now) && crt::sameFile(now, copy.seen) && now.length == copy.seen.length &&
            now.modified == copy.seen.modified;
 }
 
@@ -30,14 +29,14 @@ CopyBackOutcome CopyQueuedBack(QueuedCopy& copy, int temp, bool durable)
         copy.file.Close();
         return CopyBackOutcome::Changed;
     }
-    const char* path = copy.path.c_str();
-    const DWORD saved = copy.record.copy.attributes;
+    const char* path = copy.Path();
+    const DWORD saved = copy.record->copy.attributes;
     // A read-only file is made writable only now, its record on the disk.
     const bool cleared = saved != INVALID_FILE_ATTRIBUTES && (saved & FILE_ATTRIBUTE_READONLY) &&
                          SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     const int opened = copy.file.Writable() ? copy.file.Release() : -1;
     crt::CopyOverResult copied =
-        crt::copyOver(temp, copy.record.copy.length, path, copy.seen, opened, copy.record.offset, durable);
+        crt::copyOver(temp, copy.record->copy.length, path, copy.seen, opened, copy.record->offset, durable);
     // Back before the file's lock goes with its descriptor, so that a flip waiting for
     // it does not take the cleared word for the file's own.
     if (cleared)

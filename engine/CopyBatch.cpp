@@ -55,11 +55,17 @@ bool CopyBatch::Holds(const crt::FileIdentity& file) const
     return std::any_of(m_copies.begin(), m_copies.end(), [&](const QueuedCopy& copy) { return crt::sameFile(copy.seen, file); });
 }
 
-void CopyBatch::Add(QueuedCopy copy, RunReporter& reporter)
+void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, RunReporter& reporter)
 {
-    m_end = std::max(m_end, copy.record.offset + copy.record.copy.length);
+    // Room for a whole batch at once: growing by doubling would hold two copies of it.
+    if (m_copies.empty()) {
+        m_copies.reserve(mostFiles());
+        m_records.reserve(mostFiles());
+    }
+    m_end = std::max(m_end, record.offset + record.copy.length);
     m_reporter = &reporter;
-    m_copies.push_back(std::move(copy));
+    m_records.push_back(std::move(record));
+    m_copies.push_back({std::move(file), seen, nullptr});
 }
 
 bool CopyBatch::ShowAfterQueued(std::function<void(bool deferred)> show)
@@ -70,22 +76,24 @@ bool CopyBatch::ShowAfterQueued(std::function<void(bool deferred)> show)
     return true;
 }
 
-std::vector<CopiedBack> CopyBatch::CopyAll(int temp, int record)
+std::vector<NotCopied> CopyBatch::CopyAll(int temp, int record)
 {
     std::vector<QueuedCopy> copies = std::move(m_copies);
+    std::vector<RecordedCopy> records = std::move(m_records);
     std::vector<Shown> shown = std::move(m_shown);
     m_copies.clear();
+    m_records.clear();
     m_shown.clear();
     m_end = 0;
-    std::vector<RecordedCopy> entries;
-    for (const QueuedCopy& copy : copies)
-        entries.push_back(copy.record);
+    for (size_t i = 0; i < copies.size(); ++i)
+        copies[i].record = &records[i];
     // The results first, then the record: a record on the disk means its results are.
-    const bool recorded = crt::syncData(temp) && WriteRecord(record, entries) && crt::syncData(record);
+    const bool recorded = crt::syncData(temp) && WriteRecord(record, records) && crt::syncData(record);
     // A file of its own is synced by itself; several share a sync of each filesystem.
     const bool alone = copies.size() == 1;
     Filesystems filesystems;
-    std::vector<CopiedBack> done;
+    std::vector<CopyBackOutcome> done;
+    done.reserve(copies.size());
     // What was shown between the files comes between their copies, as it would if each
     // had been flipped on its own: the lines of a file once it has its new content.
     auto next = shown.begin();
@@ -97,16 +105,16 @@ std::vector<CopiedBack> CopyBatch::CopyAll(int temp, int record)
         showUpTo(done.size());
         if (!alone && recorded)
             filesystems.Add(copy);
-        done.push_back({copy.path, recorded ? CopyQueuedBack(copy, temp, alone) : CopyBackOutcome::NoRecord});
+        done.push_back(recorded ? CopyQueuedBack(copy, temp, alone) : CopyBackOutcome::NoRecord);
     }
     showUpTo(done.size());
     filesystems.SyncEach();
     std::vector<RecordedCopy> unfinished;
     for (size_t i = 0; i < done.size(); ++i) {
-        if (done[i].outcome == CopyBackOutcome::Copied && !alone && !filesystems.Synced(copies[i].seen.device))
-            done[i].outcome = CopyBackOutcome::FailedPartWay;
-        if (done[i].outcome == CopyBackOutcome::FailedPartWay)
-            unfinished.push_back(copies[i].record);
+        if (done[i] == CopyBackOutcome::Copied && !alone && !filesystems.Synced(copies[i].seen.device))
+            done[i] = CopyBackOutcome::FailedPartWay;
+        if (done[i] == CopyBackOutcome::FailedPartWay)
+            unfinished.push_back(records[i]);
     }
     // Only the copies still to finish stay named, so that the next try does not take
     // a file left untouched for one changed since.
@@ -114,7 +122,11 @@ std::vector<CopiedBack> CopyBatch::CopyAll(int temp, int record)
         ClearRecord(record);
     else if (WriteRecord(record, unfinished))
         crt::syncData(record);
-    return done;
+    std::vector<NotCopied> notCopied;
+    for (size_t i = 0; i < done.size(); ++i)
+        if (done[i] != CopyBackOutcome::Copied)
+            notCopied.push_back({std::move(records[i].copy.target), done[i]});
+    return notCopied;
 }
 
 // Boxes come once the whole batch is on the disk, in the order of its files.
@@ -124,7 +136,7 @@ void CopyBatch::Finish(HeldTempFile& held)
         return;
     RunReporter& reporter = *m_reporter;
     bool roomSaid = false;
-    for (const CopiedBack& copy : CopyAll(held.fd, held.record)) {
+    for (const NotCopied& copy : CopyAll(held.fd, held.record)) {
         CString text;
         switch (copy.outcome) {
         case CopyBackOutcome::Copied:

@@ -24,13 +24,14 @@ enum class CopyBackOutcome {
 
 // A file whose complete result lies in the temp file at record.offset.
 struct QueuedCopy {
-    std::string path;
     SourceFile file;        // open, under its lock, until its copy back is over
     crt::FileIdentity seen; // as it was when its copy was queued
-    RecordedCopy record;
+    const RecordedCopy* record = nullptr; // its entry in the batch's record: path, result, attributes
+    const char* Path() const { return record->copy.target.c_str(); }
 };
 
-struct CopiedBack {
+// A file of a batch that did not get its new content, and why.
+struct NotCopied {
     std::string path;
     CopyBackOutcome outcome;
 };
@@ -44,7 +45,7 @@ public:
     bool Full() const;
     // The file is one a queued copy holds: opening it again would wait for our own lock.
     bool Holds(const crt::FileIdentity& file) const;
-    void Add(QueuedCopy copy, RunReporter& reporter);
+    void Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, RunReporter& reporter);
     // What the user is shown once the copies queued so far are done: the lines a run
     // logs after a file come once that file has its new content. False, and nothing is
     // kept, when no copy waits; show(true) when it was kept.
@@ -57,14 +58,17 @@ public:
     void Finish(HeldTempFile& held);
 
 private:
-    std::vector<CopiedBack> CopyAll(int temp, int record);
+    // What did not go as it should, in the order of the files.
+    std::vector<NotCopied> CopyAll(int temp, int record);
 
     struct Shown {
         size_t after; // copies queued before it
         std::function<void(bool deferred)> show;
     };
 
+    // Side by side: the record is written from m_records as it is.
     std::vector<QueuedCopy> m_copies;
+    std::vector<RecordedCopy> m_records;
     std::vector<Shown> m_shown;
     int64_t m_end = 0;
     RunReporter* m_reporter = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -294,23 +295,6 @@ void appendCopy(std::string& body, const RecoveryRecord& record)
     body += '\n';
 }
 
-// Written for every batch a run flips, so it is built in one buffer.
-std::string formatRecord(const std::vector<RecordedCopy>& copies)
-{
-    std::string body;
-    body.reserve(64 + copies.size() * 300);
-    appendField(body, "copies", copies.size());
-    for (const RecordedCopy& entry : copies) {
-        appendField(body, "offset", entry.offset);
-        appendCopy(body, entry.copy);
-    }
-    std::string text = kActiveHeader;
-    text.reserve(64 + body.size());
-    appendField(text, "check", Checksum::Of(body.data(), body.size()));
-    text += body;
-    return text;
-}
-
 // One target's fields from at on, advancing past its path.
 bool readCopy(const std::string& text, size_t& at, RecoveryRecord& record)
 {
@@ -366,10 +350,39 @@ bool IsActiveRecordStart(std::string_view start)
     return start.substr(0, size) == kActiveHeader || start.substr(0, size) == kSingleHeader;
 }
 
+// A batch of thousands of files is written in pieces, not built whole: its body first,
+// behind a header of fixed length, then the header with the body's checksum, so that a
+// record the program dies while writing still reads as none.
 bool WriteRecord(int recordFd, const std::vector<RecordedCopy>& copies)
 {
-    std::string text = formatRecord(copies);
-    return recordFd >= 0 && crt::writeAt(recordFd, text.data(), text.size(), 0);
+    if (recordFd < 0)
+        return false;
+    constexpr size_t kPiece = size_t(64) << 10;
+    char check[32];
+    const size_t headerSize = std::strlen(kActiveHeader) + std::snprintf(check, sizeof check, "check %020llu\n", 0ull);
+    Checksum checksum;
+    std::string piece;
+    piece.reserve(kPiece + 4096);
+    int64_t at = static_cast<int64_t>(headerSize);
+    auto flush = [&] {
+        checksum.Add(piece.data(), piece.size());
+        bool written = crt::writeAt(recordFd, piece.data(), piece.size(), at);
+        at += static_cast<int64_t>(piece.size());
+        piece.clear();
+        return written;
+    };
+    appendField(piece, "copies", copies.size());
+    for (const RecordedCopy& entry : copies) {
+        appendField(piece, "offset", entry.offset);
+        appendCopy(piece, entry.copy);
+        if (piece.size() >= kPiece && !flush())
+            return false;
+    }
+    if (!flush())
+        return false;
+    std::snprintf(check, sizeof check, "check %020llu\n", static_cast<unsigned long long>(checksum.Value()));
+    std::string header = std::string(kActiveHeader) + check;
+    return crt::writeAt(recordFd, header.data(), header.size(), 0);
 }
 
 bool WriteRecord(int recordFd, const RecoveryRecord& record) { return WriteRecord(recordFd, {RecordedCopy{record, 0}}); }

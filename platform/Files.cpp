@@ -126,12 +126,4 @@ CopyOverResult copyOver(int source, int64_t length, const char* target, const Fi
         durable);
 }
 
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
-                        int opened)
-{
-    return copyOverWith(length, target, expected, opened, [&](int out, int64_t size) {
-        return writeAt(out, bytes, static_cast<size_t>(length), 0) && cutTo(out, length, size);
-    });
-}
-
 } // namespace crt

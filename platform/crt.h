@@ -150,9 +150,6 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
 CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected,
                         int opened = -1, int64_t from = 0, bool durable = false);
-// The same from bytes in memory: one write for a small file.
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
-                        int opened = -1);
 
 // Getting what was written onto the disk itself, so that a power cut cannot take it back.
 // Each is true when the kernel says the bytes are there.
