@@ -77,7 +77,7 @@ python3 - "$originals/tree" <<'PY'
 import os, random, sys
 random.seed(19)
 for i in range(300):
-    size = 0 if i < 5 else random.randrange(1, 64 << 10) if i < 290 else random.randrange(1 << 20, 4 << 20)
+    size = 0 if i < 5 else random.randrange(1, 64 << 10) if i < 280 else random.randrange(2 << 20, 6 << 20)
     folder = os.path.join(sys.argv[1], "sub" if i % 3 == 0 else "")
     with open(os.path.join(folder, f"f{i}"), "wb") as f:
         f.write(random.randbytes(size))
@@ -133,8 +133,8 @@ checkClone() { # IMAGE FOLDER WANTED
 
 # During the copy back of a big file, and once it is over.
 liveRun big active+0 active+20 active+60 active+150 done
-# Between the files of a folder run, and right after "完成".
-liveRun tree active+0 active+10 active+40 active+100 active+250 done
+# Between the files of a folder run (more than one batch of them), and right after "完成".
+liveRun tree active+0 active+10 active+40 active+100 active+200 active+400 done
 
 # A clone is mounted where the disk was, as a stick plugged in again is: the records name
 # the files by their paths there.
