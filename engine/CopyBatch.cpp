@@ -50,10 +50,8 @@ private:
 
 bool CopyBatch::Full() const { return m_copies.size() >= mostFiles() || m_end >= kMostBytes; }
 
-bool CopyBatch::Holds(const crt::FileIdentity& file) const
-{
-    return std::any_of(m_copies.begin(), m_copies.end(), [&](const QueuedCopy& copy) { return crt::sameFile(copy.seen, file); });
-}
+// A queued file is open, so no other file can take its inode number meanwhile.
+bool CopyBatch::Holds(const crt::FileIdentity& file) const { return m_files.count({file.device, file.inode}) > 0; }
 
 void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, RunReporter& reporter)
 {
@@ -66,6 +64,7 @@ void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy
     m_reporter = &reporter;
     m_records.push_back(std::move(record));
     m_copies.push_back({std::move(file), seen, nullptr});
+    m_files.insert({seen.device, seen.inode});
 }
 
 bool CopyBatch::ShowAfterQueued(std::function<void(bool deferred)> show)
@@ -84,6 +83,7 @@ std::vector<NotCopied> CopyBatch::CopyAll(int temp, int record)
     m_copies.clear();
     m_records.clear();
     m_shown.clear();
+    m_files.clear();
     m_end = 0;
     for (size_t i = 0; i < copies.size(); ++i)
         copies[i].record = &records[i];

@@ -8,7 +8,9 @@
 #include "engine/SourceFile.h"
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RunReporter;
@@ -69,6 +71,7 @@ private:
     // Side by side: the record is written from m_records as it is.
     std::vector<QueuedCopy> m_copies;
     std::vector<RecordedCopy> m_records;
+    std::set<std::pair<uint64_t, uint64_t>> m_files; // device and inode of each
     std::vector<Shown> m_shown;
     int64_t m_end = 0;
     RunReporter* m_reporter = nullptr;

@@ -1,10 +1,11 @@
-// A copy back that a killed or crashed program left half done. Before the temp file is
-// copied over a target, a record next to it names the target, the result's length and
-// checksum, the target's saved attribute word, its times as the copy began and how the
-// result gives back the original; it is cleared once the copy is complete. A record
-// found later means the target may be half written while the temp file still holds its
-// complete new content, so the copy is finished before anything else uses the temp
-// file, when the target is exactly what the interrupted copy can have left. A copy that
+// A copy back that a killed or crashed program, or a power cut, left half done. Before
+// the temp file is copied over its targets, a record next to it names each target, where
+// its result lies in the temp file, the result's length and checksum, the target's saved
+// attribute word, its times as the copy began and how the result gives back the
+// original; it is cleared once every copy is complete and on the disk. A record found
+// later means a target may be half written while the temp file still holds its complete
+// new content, so the copy is finished before anything else uses the temp file, when the
+// target is what the interrupted copy can have left. A copy that
 // cannot be finished is kept aside with its temp file under new names, which nothing
 // touches again, and a new temp file takes their place.
 #pragma once
