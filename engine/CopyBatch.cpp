@@ -15,7 +15,7 @@ constexpr int64_t kMostBytes = int64_t(64) << 20;
 
 size_t mostFiles()
 {
-    static const size_t most = std::clamp<size_t>(crt::descriptorLimit() / 4, 16, 4096);
+    static const size_t most = std::clamp<size_t>(crt::descriptorLimit() / 4, 16, 2048);
     return most;
 }
 
