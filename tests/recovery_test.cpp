@@ -10,6 +10,7 @@
 
 #include "engine/Checksum.h"
 #include "engine/Recovery.h"
+#include "engine/TempFileHold.h"
 #include "res/resource.h"
 #include "ui/FlipApp.h"
 
@@ -267,6 +268,25 @@ TEST_F(RecoveryTest, ABatchRecordCompletesEachFileFromItsPlaceWhateverTheDeviceN
     EXPECT_TRUE(readFile(path("a")) == newA);
     EXPECT_TRUE(readFile(path("b")) == newB);
     EXPECT_FALSE(pending());
+}
+
+// When flip ends, a temp file that no record names is emptied; one whose record still
+// names a copy to finish keeps what it holds.
+TEST_F(RecoveryTest, AtTheEndTheTempFileIsEmptiedUnlessItsRecordNamesACopy)
+{
+    const std::string oldContent = randomBytes(6000, 16), newContent = shifted(oldContent, 4);
+    std::string target = path("ending");
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    writeFile(target, "edited since"); // the copy cannot be finished: its pair is kept aside
+    TempFileHold::EmptyLeftTempFile();
+    EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "its record names a copy to finish";
+
+    EXPECT_EQ(startAgain(), std::vector<std::string>{});
+    ASSERT_EQ(keptPairs().size(), 1u);
+    writeTempFile(newContent);
+    TempFileHold::EmptyLeftTempFile();
+    EXPECT_EQ(readFile(tempFilePath()), "");
+    EXPECT_TRUE(readFile(keptPairs()[0] + ".dat") == newContent) << "a pair kept aside is never touched";
 }
 
 // A record an earlier version of flip left, naming one target, is finished as before.
