@@ -87,6 +87,12 @@ void TempFileSession::FinishQueuedCopies()
         session->m_held->batch.Finish(*session->m_held);
 }
 
+bool TempFileSession::CopiesQueued()
+{
+    TempFileSession* session = Current();
+    return session && session->m_held && !session->m_held->batch.Empty();
+}
+
 void TempFileSession::FinishIfFull()
 {
     if (TempFileSession* session = Current(); session && session->m_held && session->m_held->batch.Full())

@@ -69,6 +69,8 @@ public:
     static void MakeWayFor(const char* path);
     // After a file: a full batch is finished at once.
     static void FinishIfFull();
+    // Files of this thread wait for their batch, holding their locks.
+    static bool CopiesQueued();
     // Shows it once the copies queued on this thread are done, or now when none waits.
     static void ShowAfterQueuedCopies(std::function<void(bool deferred)> show);
 

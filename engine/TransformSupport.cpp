@@ -62,8 +62,8 @@ void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone&
     }
 }
 
-FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter)
-    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity())), reporter(reporter)
+FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter, bool wait)
+    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity(), wait)), reporter(reporter)
 {
 }
 

@@ -10,6 +10,8 @@
 #include "engine/TempWriter.h"
 #include "engine/platform.h"
 
+#include <optional>
+
 // The file cannot be opened for the work, is no plain file, or changed while it was read.
 inline constexpr const char* kFileBusyMessage = "处理%s文件出错,跳过\n请关闭其它打开此文件的程序";
 // The temp file cannot be made or written.
@@ -38,7 +40,8 @@ void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result);
 
 // The temp file held for one file, and the file opened under its lock after it.
 struct FileAtWork {
-    FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter);
+    // Without wait, a file another program holds is left unopened (file.WouldWait()).
+    FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter, bool wait = true);
     TempFileHold hold;
     TempOpenOutcome temp;
     SourceFile file;
@@ -63,9 +66,19 @@ template <typename Steps> FlipDone FlipThroughTemp(RunReporter& reporter, const 
     TempFileSession::MakeWayFor(path);
     {
         AttributeGuard attributes(path);
-        FileAtWork work(path, attributes, reporter);
-        done.outcome = steps(work, attributes);
-        pending = std::move(work.temp.pending);
+        std::optional<FileAtWork> work(std::in_place, path, attributes, reporter, !TempFileSession::CopiesQueued());
+        if (work->file.WouldWait()) {
+            // Another program holds the file, and may wait for one of ours: the files
+            // waiting for their batch go first, so that the two never wait for each other.
+            pending = std::move(work->temp.pending);
+            work.reset();
+            TempFileSession::FinishQueuedCopies();
+            work.emplace(path, attributes, reporter);
+            if (work->temp.pending.outcome == PendingCopy::None)
+                work->temp.pending = std::move(pending);
+        }
+        done.outcome = steps(*work, attributes);
+        pending = std::move(work->temp.pending);
     }
     ReportPendingCopy(reporter, pending);
     if (session.Outermost())

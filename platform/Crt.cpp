@@ -67,7 +67,7 @@ bool lookAt(int fd, const char* path, crt::FileIdentity* identity, int flags = 0
 // Opens without ever blocking on a FIFO or device, and never opens a folder. With lock,
 // a regular file other than own is held under an exclusive lock before it is looked at.
 int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileIdentity* identity = nullptr,
-                    bool lock = false, const crt::FileIdentity* own = nullptr)
+                    bool lock = false, const crt::FileIdentity* own = nullptr, bool wait = true)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
@@ -79,8 +79,9 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileId
     crt::FileIdentity seen;
     bool looked = lookAt(fd, "", &seen);
     if (looked && heldByAnother && seen.regular && !(own && crt::sameFile(seen, *own))) {
-        if (!lockExclusive(fd, true)) {
+        if (!wait || !lockExclusive(fd, true)) {
             ::close(fd);
+            errno = wait ? errno : EWOULDBLOCK;
             return -1;
         }
         looked = lookAt(fd, "", &seen);
@@ -221,9 +222,9 @@ int openFile(const char* path, int flags, FileIdentity* identity)
     return path ? openNonBlocking(path, openFlags(flags), 0666, identity) : -1;
 }
 
-int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own)
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own, bool wait)
 {
-    return path ? openNonBlocking(path, openFlags(flags), 0666, identity, true, own) : -1;
+    return path ? openNonBlocking(path, openFlags(flags), 0666, identity, true, own, wait) : -1;
 }
 
 namespace {

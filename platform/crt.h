@@ -116,8 +116,8 @@ int openFile(const char* path, int flags, FileIdentity* identity);
 // (flock) until the descriptor is closed, and the look is taken once it is held, so a
 // second program working on the file waits for the first one to finish and then sees
 // its result. Only a regular file other than own (one this process holds itself) is
-// waited for.
-int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own);
+// waited for; without wait, such a file fails the call at once with errno EWOULDBLOCK.
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own, bool wait = true);
 // For a private working file: opened read-write and created 0600, never through a
 // symbolic link, and only the user's own regular file with one link. A name that is
 // a second link to another file is taken away from it and a new file made in its
