@@ -18,6 +18,7 @@ skip() { echo "powercut: skipped: $*"; exit 77; }
 for tool in losetup mkfs.xfs mkfs.ext4 e2fsck mount umount python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
 done
+losetup --find >/dev/null 2>&1 || skip "no loop device can be made here"
 
 work=$(mktemp -d /dev/shm/flip-powercut-XXXXXX)
 # What was made, newest last, each undone in reverse: a loop device goes before the
@@ -67,8 +68,12 @@ mountAt "$disk" "$work/disk"
 # Writeback pressure: pages go to the disk within a few MiB of being dirtied, as on a
 # machine short of memory or a slow stick, instead of half a minute later.
 bdi=/sys/class/bdi/$(lsblk -dno MAJ:MIN "$disk" | tr -d ' ')
-echo 1 >"$bdi/strict_limit"
-echo $((4 << 20)) >"$bdi/max_bytes"
+if [ -w "$bdi/max_bytes" ]; then
+  echo 1 >"$bdi/strict_limit"
+  echo $((4 << 20)) >"$bdi/max_bytes"
+else
+  echo "powercut: this kernel has no per-device max_bytes; cuts bite less often"
+fi
 
 originals=$work/originals
 mkdir -p "$originals/big" "$originals/tree/sub"
