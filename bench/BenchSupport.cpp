@@ -12,6 +12,9 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,6 +97,77 @@ double timeCopyFloor(const std::vector<std::string>& files, const std::string& s
             }
     });
     return seconds;
+}
+
+namespace {
+
+void fail(const char* what)
+{
+    std::perror(what);
+    std::exit(1);
+}
+
+// Copies size bytes of in from offset from to out at its position.
+void copyBytes(int out, int in, off_t from, int64_t size)
+{
+    for (int64_t done = 0; done < size;) {
+        ssize_t n = sendfile(out, in, &from, static_cast<size_t>(size - done));
+        if (n <= 0)
+            fail("flip-bench: the durable floor's copy");
+        done += n;
+    }
+}
+
+} // namespace
+
+double timeDurableFloor(const std::vector<std::string>& files, const std::string& stateDir)
+{
+    std::string copy = stateDir + "/floor.dat";
+    return timeOnWorker([&] {
+        if (files.size() == 1) {
+            for (auto [from, to] : {std::pair{files[0], copy}, std::pair{copy, files[0]}}) {
+                if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
+                    fail("flip-bench: the durable floor's copy");
+                int synced = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+                if (synced < 0 || fdatasync(synced) != 0)
+                    fail("flip-bench: the durable floor's sync");
+                ::close(synced);
+            }
+            return;
+        }
+        int there = ::open(copy.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (there < 0)
+            fail("flip-bench: the durable floor's file");
+        std::vector<int64_t> sizes;
+        for (const std::string& file : files) {
+            int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st;
+            if (in < 0 || fstat(in, &st) != 0)
+                fail("flip-bench: a file of the durable floor");
+            sizes.push_back(st.st_size);
+            copyBytes(there, in, 0, st.st_size);
+            ::close(in);
+        }
+        if (syncfs(there) != 0)
+            fail("flip-bench: the durable floor's sync");
+        off_t at = 0;
+        int back = -1;
+        for (size_t i = 0; i < files.size(); ++i) {
+            int out = ::open(files[i].c_str(), O_WRONLY | O_CLOEXEC);
+            if (out < 0)
+                fail("flip-bench: a file of the durable floor");
+            copyBytes(out, there, at, sizes[i]);
+            at += sizes[i];
+            if (back < 0)
+                back = out;
+            else
+                ::close(out);
+        }
+        if (syncfs(back) != 0)
+            fail("flip-bench: the durable floor's sync");
+        ::close(back);
+        ::close(there);
+    });
 }
 
 double median(std::vector<double> values)

@@ -23,8 +23,14 @@ bool sameContent(const std::string& a, const std::string& b);
 
 // Runs work on a worker thread, as a run does, while the UI thread serves the dialog.
 double timeOnWorker(const std::function<void()>& work);
-// Copies each file to the state directory and back, the floor of any flip.
+// Copies each file to the state directory and back, as fast as the kernel copies: the
+// floor of a flip that syncs nothing.
 double timeCopyFloor(const std::vector<std::string>& files, const std::string& stateDir);
+// The same copies made durable the cheapest way: one file is synced there and synced
+// back (fdatasync each way); several are copied there one after another into one file,
+// then one syncfs, then copied back, then one syncfs. The floor of a flip that loses no
+// file to a power cut.
+double timeDurableFloor(const std::vector<std::string>& files, const std::string& stateDir);
 
 double median(std::vector<double> values);
 

@@ -1,7 +1,8 @@
 // flip-bench: times flips through the real dialog (offscreen, real progress updates)
-// against copying the same bytes to the state directory and back, in the same run.
-// Prints "NAME ratio R" per case, the peak memory above the idle dialog, the longest UI
-// gap and, last, the worst ratio.
+// against copying the same bytes to the state directory and back, in the same run, made
+// durable the cheapest way. Prints "NAME ratio R" per case against that floor and "NAME
+// plain-ratio R" against copies that sync nothing, the peak memory above the idle
+// dialog, the longest UI gap and, last, the worst ratio.
 #include "BenchSupport.h"
 
 #include "platform/ApplicationHost.h"
@@ -55,13 +56,17 @@ Options parse(int argc, char** argv)
     return o;
 }
 
+// Each case against the durable floor, its ratio, and for information against the
+// floor of copies that sync nothing, its plain ratio.
 class Report {
 public:
-    void ratio(const std::string& name, const std::vector<double>& flips, const std::vector<double>& floors)
+    void ratio(const std::string& name, const std::vector<double>& flips, const std::vector<double>& floors,
+               const std::vector<double>& plainFloors)
     {
         double r = median(flips) / std::max(median(floors), 1e-9);
         m_worst = std::max(m_worst, r);
         std::printf("%s ratio %.2f\n", name.c_str(), r);
+        std::printf("%s plain-ratio %.2f\n", name.c_str(), median(flips) / std::max(median(plainFloors), 1e-9));
         std::fflush(stdout);
     }
     double worst() const { return m_worst; }
@@ -83,19 +88,22 @@ void timePair(Report& report, int runs, const std::string& forwardName, const st
     // files, as they keep it from one flip to the next in use.
     settle();
     timeCopyFloor(files, stateDir);
+    timeDurableFloor(files, stateDir);
     timeOnWorker(forward);
     timeOnWorker(backward);
-    std::vector<double> forwards, backwards, floors;
+    std::vector<double> forwards, backwards, floors, plainFloors;
     for (int run = 0; run < runs; ++run) {
         settle();
-        floors.push_back(timeCopyFloor(files, stateDir));
+        plainFloors.push_back(timeCopyFloor(files, stateDir));
+        settle();
+        floors.push_back(timeDurableFloor(files, stateDir));
         settle();
         forwards.push_back(timeOnWorker(forward));
         settle();
         backwards.push_back(timeOnWorker(backward));
     }
-    report.ratio(forwardName, forwards, floors);
-    report.ratio(backwardName, backwards, floors);
+    report.ratio(forwardName, forwards, floors, plainFloors);
+    report.ratio(backwardName, backwards, floors, plainFloors);
 }
 
 std::vector<std::string> makeTree(const std::string& root, int files)
@@ -207,16 +215,19 @@ int main(int argc, char** argv)
         }
         settle();
         timeCopyFloor(batch, scratch.stateDir);
+        timeDurableFloor(batch, scratch.stateDir);
         runBatch(dialog, batch, 5, true);
         runBatch(dialog, batch, 5, false);
-        std::vector<double> runs, floors;
+        std::vector<double> runs, floors, plainFloors;
         for (int run = 0; run < kShortRuns; ++run) {
             settle();
-            floors.push_back(timeCopyFloor(batch, scratch.stateDir));
+            plainFloors.push_back(timeCopyFloor(batch, scratch.stateDir));
+            settle();
+            floors.push_back(timeDurableFloor(batch, scratch.stateDir));
             settle();
             runs.push_back(runBatch(dialog, batch, 5, run % 2 == 0));
         }
-        report.ratio("batch", runs, floors);
+        report.ratio("batch", runs, floors, plainFloors);
     }
 
     std::printf("peak-memory %.1f MiB above idle\n", static_cast<double>(peakMemory() - idleMemory) / (1 << 20));

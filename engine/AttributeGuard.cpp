@@ -33,18 +33,11 @@ void AttributeGuard::Clear()
     SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-void AttributeGuard::Writing()
-{
-    if (crt::writingChangesMode(Saved()))
-        m_written = true;
-}
-
 void AttributeGuard::Restore()
 {
-    if (!m_cleared && !m_written)
+    if (!m_cleared)
         return;
     m_cleared = false;
-    m_written = false;
     m_clearable = false;
     SetFileAttributesA(m_path.c_str(), *m_saved);
 }

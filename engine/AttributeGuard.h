@@ -26,11 +26,8 @@ public:
     bool Clearable();
     // Sets FILE_ATTRIBUTE_NORMAL where that changes anything; later calls do nothing.
     void Clear();
-    // The file is about to be written: where that changes its mode (setuid, setgid),
-    // the saved word goes back at Restore as a cleared one does.
-    void Writing();
-    // Writes the saved word back if it was cleared or written; later calls do nothing.
-    // The fatal endings call it themselves, since nothing unwinds past the program's exit.
+    // Writes the saved word back if it was cleared; later calls do nothing. The fatal
+    // endings call it themselves, since nothing unwinds past the program's exit.
     void Restore();
     DWORD Saved();
 
@@ -41,5 +38,4 @@ private:
     std::optional<DWORD> m_saved;
     bool m_clearable = false;
     bool m_cleared = false;
-    bool m_written = false;
 };

@@ -3,23 +3,24 @@
 #pragma once
 
 #include "engine/AttributeGuard.h"
+#include "engine/CopyBatch.h"
 #include "engine/Recovery.h"
 #include "engine/SourceFile.h"
 #include "engine/TempWriter.h"
 
-enum class CopyBackOutcome {
-    Copied,        // the file has its new content
-    Changed,       // written, cut, deleted or replaced since its read began: untouched
-    NoRecord,      // the record could not be written: untouched
-    NoTargetRoom,  // its own filesystem lacks the room to write it over: untouched
-    FailedPartWay, // the file may be damaged; the record stays for the next try
-};
-
 // The file is looked at once more: only when it is still what it was when its read
-// began (the same file, length and times), and its own filesystem has the room to write
-// it over (see TargetRoom.h), is its copy recorded, the file made writable
-// if it must be, and the result written over it, through its own descriptor when that
-// is open for writing. The file's lock is held until the copy is over; its saved
-// attribute word is back before the record goes.
+// began (the same file, length and times) is its copy queued in the temp file's batch,
+// with the file and its lock, and its saved attribute word for the record. Nothing is
+// written over it yet.
 CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result, AttributeGuard& attributes,
-                         const ResultInverse& inverse);
+                         const ResultInverse& inverse, RunReporter& reporter);
+
+// Whether the queued copy may begin: the one place that decides it, just before the
+// file's first byte is written.
+bool CopyBackMayBegin(const QueuedCopy& copy);
+
+// Writes the result over the file once its record is on the disk: the file is made
+// writable if it must be, written through its own descriptor when that is open for
+// writing, and given its attribute word back before its lock goes. With durable, the
+// file is synced; otherwise the batch syncs its filesystem.
+CopyBackOutcome CopyQueuedBack(QueuedCopy& copy, int temp, bool durable);

@@ -78,7 +78,7 @@ void walkFolder(Walk& walk, CString folder)
     CFileFind finder;
     BOOL more = finder.FindFile(pattern);
     if (!more)
-        AfxMessageBox("打开此目录下的文件时出现了意想不到的错误,不处理", MB_OK, 0);
+        dlg.ShowBox("打开此目录下的文件时出现了意想不到的错误,不处理", MB_OK);
     while (more) {
         more = finder.FindNextFile();
         CString name = finder.GetFileName();
@@ -112,7 +112,7 @@ void walkFolder(Walk& walk, CString folder)
 
 void startWalk(CFlipDlg& dlg, const FolderWalk& kind, const CString& folder, int rounds)
 {
-    TempFileSession session;
+    TempFileSession session(TempFileSession::Scope::Walk);
     Walk walk{dlg, kind, rounds, {}, std::nullopt};
     // Looked up as every transform does, so made when missing: the walk's first file
     // would make it, and the walk may come to it later.

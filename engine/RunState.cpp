@@ -1,5 +1,6 @@
 #include "engine/RunState.h"
 
+#include "engine/TempFileHold.h"
 #include "ui/FlipDlg.h"
 
 #include <atomic>
@@ -22,10 +23,21 @@ const char* const g_emptyText = "";
 // deletes, so that the worker goes on with its files while they are shown.
 using LogLineList = std::vector<std::string>;
 
+// Lines logged while copies back wait for their batch come once the copies before them
+// are done, so that a file's lines never come before the file is flipped. Such lines are
+// waited for, as the next file's flip would have waited for its first count, so that
+// the next copy back comes after them.
 void CFlipDlg::LogLines(std::initializer_list<const char*> lines, BOOL saveAndValidate)
 {
-    auto* list = new LogLineList(lines.begin(), lines.end());
-    ::SendNotifyMessageA(m_hWnd, WM_APP_LOG_LINES, saveAndValidate, reinterpret_cast<LPARAM>(list));
+    HWND window = m_hWnd;
+    TempFileSession::ShowAfterQueuedCopies(
+        [window, saveAndValidate, list = LogLineList(lines.begin(), lines.end())](bool deferred) {
+            const LPARAM copy = reinterpret_cast<LPARAM>(new LogLineList(list));
+            if (deferred)
+                ::SendMessageA(window, WM_APP_LOG_LINES, saveAndValidate, copy);
+            else
+                ::SendNotifyMessageA(window, WM_APP_LOG_LINES, saveAndValidate, copy);
+        });
 }
 
 void CFlipDlg::ShowRemaining(int64_t count)
@@ -41,7 +53,13 @@ CString CFlipDlg::RemainingText()
     return text;
 }
 
-int CFlipDlg::ShowBox(const char* text, UINT type) { return AfxMessageBox(text, type); }
+// Copies back still waiting for their batch are done first: the box comes where a flip of
+// one file after another would show it, after every earlier file is flipped on the disk.
+int CFlipDlg::ShowBox(const char* text, UINT type)
+{
+    TempFileSession::FinishQueuedCopies();
+    return AfxMessageBox(text, type);
+}
 
 LRESULT CFlipDlg::OnLogLines(WPARAM saveAndValidate, LPARAM lines)
 {

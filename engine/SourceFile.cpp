@@ -1,12 +1,15 @@
 #include "engine/SourceFile.h"
 
-SourceFile SourceFile::Open(const char* path, AttributeGuard& attributes, const crt::FileIdentity* own)
+#include <cerrno>
+
+SourceFile SourceFile::Open(const char* path, AttributeGuard& attributes, const crt::FileIdentity* own, bool wait)
 {
     SourceFile file;
     auto open = [&](int flags) {
-        file.m_fd.reset(crt::openFileLocked(path, flags, &file.m_identity, own));
+        file.m_fd.reset(crt::openFileLocked(path, flags, &file.m_identity, own, wait));
         file.m_writable = file.IsOpen() && flags == _O_RDWR;
-        return file.IsOpen();
+        file.m_wouldWait = !file.IsOpen() && errno == EWOULDBLOCK && !wait;
+        return file.IsOpen() || file.m_wouldWait;
     };
     if (!open(_O_RDWR) && !open(_O_RDONLY) && attributes.Clearable()) {
         attributes.Clear();

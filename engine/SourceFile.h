@@ -15,9 +15,11 @@ public:
     // crt::openFileLocked) until it is closed, so that a second flip of it, whatever its
     // state folder, waits and then flips this one's result. own: the temp file, which is
     // not waited for.
-    static SourceFile Open(const char* path, AttributeGuard& attributes, const crt::FileIdentity* own);
+    // Without wait, a file another program holds is not waited for: WouldWait says so.
+    static SourceFile Open(const char* path, AttributeGuard& attributes, const crt::FileIdentity* own, bool wait = true);
 
     bool IsOpen() const { return m_fd.get() >= 0; }
+    bool WouldWait() const { return m_wouldWait; }
     int Fd() const { return m_fd.get(); }
     // As it was seen once its lock was held; the length is -1 when it is not open.
     const crt::FileIdentity& Identity() const { return m_identity; }
@@ -39,4 +41,5 @@ private:
     crt::Descriptor m_fd;
     crt::FileIdentity m_identity;
     bool m_writable = false;
+    bool m_wouldWait = false;
 };

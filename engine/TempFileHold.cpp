@@ -1,5 +1,6 @@
 #include "engine/TempFileHold.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -12,6 +13,14 @@ bool stillInPlace(const HeldTempFile& held)
 {
     crt::FileIdentity now;
     return crt::fileIdentity(held.path.c_str(), &now) && crt::sameFile(now, held.identity) && now.names == 1;
+}
+
+// Whether the record open at fd names a copy still to finish.
+bool recordActive(int fd)
+{
+    char start[32];
+    int64_t got = fd >= 0 ? crt::readAt(fd, start, sizeof start, 0) : 0;
+    return got > 0 && IsActiveRecordStart({start, static_cast<size_t>(got)});
 }
 
 // The temp file under its lock, and its record. A record of a copy another program left
@@ -27,9 +36,7 @@ std::unique_ptr<HeldTempFile> openHeld(const std::string& path, bool wait, Pendi
     // The record stays open for the copies back; one look at its start tells whether
     // another program left a copy half done. Without it no copy is made.
     held->record = crt::openPrivate(RecordPathFor(path).c_str(), &held->recordIdentity);
-    char start[32];
-    int64_t got = held->record >= 0 ? crt::readAt(held->record, start, sizeof start, 0) : 0;
-    if (got <= 0 || !IsActiveRecordStart({start, static_cast<size_t>(got)}))
+    if (!recordActive(held->record))
         return held;
     pending = FinishPendingCopy(path, held->fd, held->record);
     if (pending.outcome == PendingCopy::None || pending.outcome == PendingCopy::Completed)
@@ -41,11 +48,19 @@ std::unique_ptr<HeldTempFile> openHeld(const std::string& path, bool wait, Pendi
 
 HeldTempFile::~HeldTempFile()
 {
+    batch.Finish(*this);
     _close(record);
     _close(fd);
 }
 
-TempFileSession::TempFileSession() : m_outermost(t_session == nullptr)
+void HeldTempFile::EmptyUnlessCopyPending()
+{
+    batch.Finish(*this);
+    if (!recordActive(record) && _chsize(fd, 0) == 0)
+        identity.length = 0;
+}
+
+TempFileSession::TempFileSession(Scope scope) : m_outermost(t_session == nullptr), m_scope(scope)
 {
     if (m_outermost)
         t_session = this;
@@ -53,11 +68,64 @@ TempFileSession::TempFileSession() : m_outermost(t_session == nullptr)
 
 TempFileSession::~TempFileSession()
 {
+    if (m_held) {
+        m_held->batch.Finish(*m_held);
+        if (m_scope == Scope::Run)
+            m_held->EmptyUnlessCopyPending();
+    }
     if (m_outermost)
         t_session = nullptr;
 }
 
 TempFileSession* TempFileSession::Current() { return t_session; }
+
+bool TempFileSession::CutsToEachResult() { return !t_session || t_session->m_scope == Scope::OneFile; }
+
+void TempFileSession::FinishQueuedCopies()
+{
+    if (TempFileSession* session = Current(); session && session->m_held)
+        session->m_held->batch.Finish(*session->m_held);
+}
+
+bool TempFileSession::CopiesQueued()
+{
+    TempFileSession* session = Current();
+    return session && session->m_held && !session->m_held->batch.Empty();
+}
+
+void TempFileSession::FinishIfFull()
+{
+    if (TempFileSession* session = Current(); session && session->m_held && session->m_held->batch.Full())
+        session->m_held->batch.Finish(*session->m_held);
+}
+
+void TempFileSession::ShowAfterQueuedCopies(std::function<void(bool deferred)> show)
+{
+    TempFileSession* session = Current();
+    if (!session || !session->m_held || !session->m_held->batch.ShowAfterQueued(show))
+        show(false);
+}
+
+void TempFileSession::MakeWayFor(const char* path)
+{
+    TempFileSession* session = Current();
+    if (!session || !session->m_held || session->m_held->batch.Empty())
+        return;
+    HeldTempFile& held = *session->m_held;
+    crt::FileIdentity file;
+    bool joins = !held.batch.Full() && (!crt::fileIdentity(path, &file) || !held.batch.Holds(file));
+    // A file that fits on the disk alone is not refused for want of room the waiting
+    // results take.
+    const int64_t beyond = held.batch.End() + std::max<int64_t>(file.length, 0) - held.identity.length;
+    if (joins && beyond > 0) {
+        uint64_t available = 0;
+        std::string folder = held.path.substr(0, held.path.rfind('/'));
+        joins = !GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) ||
+                static_cast<uint64_t>(beyond) <= available;
+    }
+    if (!joins)
+        held.batch.Finish(held);
+}
 
 std::optional<std::string> StateFolderPath(bool make)
 {
@@ -84,7 +152,7 @@ TempOpenOutcome TempFileHold::Open()
         // Still the file the session locked: nobody else can have written it since. A
         // folder of small files pays for every look, so this one also stands for the
         // lookup of the folder.
-        if (stillInPlace(*session->m_held)) {
+        if (!session->m_held->copyPending && stillInPlace(*session->m_held)) {
             m_held = session->m_held.get();
             m_held->pending.clear(); // what a result that failed left
             outcome.status = TempOpened::Ready;
@@ -118,15 +186,6 @@ bool TempFileHold::Holds(const crt::FileIdentity& file) const
     return m_held && (crt::sameFile(file, m_held->identity) || (m_held->record >= 0 && crt::sameFile(file, m_held->recordIdentity)));
 }
 
-void TempFileHold::LetGo()
-{
-    TempFileSession* session = TempFileSession::Current();
-    if (session && session->m_held.get() == m_held)
-        session->m_held.reset();
-    m_own.reset();
-    m_held = nullptr;
-}
-
 PendingCopyResult TempFileHold::FinishLeftCopy()
 {
     // Looking must not make the state directory: start-up leaves no trace.
@@ -138,4 +197,18 @@ PendingCopyResult TempFileHold::FinishLeftCopy()
     // could mean waiting for its whole run, with no window shown.
     openHeld(*path, false, result);
     return result;
+}
+
+void TempFileHold::EmptyLeftTempFile()
+{
+    std::optional<std::string> path = TempFilePath(false);
+    crt::FileIdentity there;
+    if (!path || !crt::fileIdentity(path->c_str(), &there) || there.length == 0)
+        return;
+    crt::Descriptor temp(crt::openLocked(path->c_str(), &there, false));
+    if (temp.get() < 0)
+        return;
+    crt::Descriptor record(crt::openPrivate(RecordPathFor(*path).c_str(), nullptr, false));
+    if (!recordActive(record.get()))
+        _chsize(temp.get(), 0);
 }

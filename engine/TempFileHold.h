@@ -4,6 +4,7 @@
 // results in it at once; a run or a walk holds it from one file to the next.
 #pragma once
 
+#include "engine/CopyBatch.h"
 #include "engine/Recovery.h"
 #include "engine/platform.h"
 
@@ -24,23 +25,54 @@ struct HeldTempFile {
     // Small results go to the disk in one write. Kept from file to file, so that a walk
     // does not allocate and free a block per file.
     std::vector<uint8_t> pending;
+    // The results waiting in it for their copy back; finished before it is let go.
+    CopyBatch batch;
+    // Its record names a copy back that failed part-way: the next flip opens the file
+    // afresh and finds it.
+    bool copyPending = false;
     HeldTempFile() = default;
     HeldTempFile(const HeldTempFile&) = delete;
     HeldTempFile& operator=(const HeldTempFile&) = delete;
     ~HeldTempFile();
+
+    // Empties the file and frees its blocks, unless its record names a copy to finish:
+    // nothing of the user's data stays in the state folder after a run.
+    void EmptyUnlessCopyPending();
 };
 
 // While one lives on a thread, the transforms of that thread keep the temp file open and
 // locked from one file to the next instead of opening, locking and closing it for each:
 // on a folder of small files that is a third of what a flip costs. Another program
 // waits for the whole walk or run, not just for one file. Sessions nest: the outermost
-// one holds the file.
+// one holds the file. Its copies back wait for their batch, which is finished when the
+// outermost session ends, when it is full, and before anything is shown.
 class TempFileSession {
 public:
-    TempFileSession();
+    // A flip of one file on its own leaves its result alone in the temp file, as every
+    // flip did before there were batches; within a walk or a run the temp file keeps its
+    // length from one batch to the next (cutting and growing it again would cost a
+    // metadata sync each), and a run empties it when it ends.
+    enum class Scope { OneFile, Walk, Run };
+    explicit TempFileSession(Scope scope = Scope::OneFile);
     ~TempFileSession();
     TempFileSession(const TempFileSession&) = delete;
     TempFileSession& operator=(const TempFileSession&) = delete;
+
+    bool Outermost() const { return m_outermost; }
+    // The temp file is cut to each result: no walk or run holds it.
+    static bool CutsToEachResult();
+    // Finishes the batch of this thread's session: before a box is shown, so that what
+    // the user sees comes in the order of a flip of one file after another.
+    static void FinishQueuedCopies();
+    // Before the file at path is opened: the batch is finished first when the file
+    // cannot join it (full, holding that file already, or no room for one more result).
+    static void MakeWayFor(const char* path);
+    // After a file: a full batch is finished at once.
+    static void FinishIfFull();
+    // Files of this thread wait for their batch, holding their locks.
+    static bool CopiesQueued();
+    // Shows it once the copies queued on this thread are done, or now when none waits.
+    static void ShowAfterQueuedCopies(std::function<void(bool deferred)> show);
 
 private:
     friend class TempFileHold;
@@ -48,6 +80,7 @@ private:
 
     std::unique_ptr<HeldTempFile> m_held;
     bool m_outermost;
+    Scope m_scope;
 };
 
 // The Windows directory, flip's state folder; nullopt when there is no folder to trust.
@@ -85,13 +118,12 @@ public:
     const crt::FileIdentity* Identity() const { return m_held ? &m_held->identity : nullptr; }
     // The file is this temp file itself or its record, which no transform may rewrite.
     bool Holds(const crt::FileIdentity& file) const;
-    // Lets the file go, the session's too: its record holds a copy that has yet to be
-    // finished, so the next flip opens it afresh and finds it.
-    void LetGo();
 
     // At start-up: finishes a copy back that a killed program left, when no other
     // flip holds the temp file (a flip that holds it is alive and finishes its own copy).
     static PendingCopyResult FinishLeftCopy();
+    // At the program's end: empties a temp file nobody holds and no record names.
+    static void EmptyLeftTempFile();
 
 private:
     HeldTempFile* m_held = nullptr; // from Open on: m_own's, or a session's

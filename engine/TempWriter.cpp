@@ -5,6 +5,7 @@
 
 namespace {
 constexpr size_t kPendingLimit = size_t(64) << 10;
+constexpr int64_t kWritebackPiece = int64_t(8) << 20;
 } // namespace
 
 bool TempWriter::TakeFrom(const crt::FileIdentity& source)
@@ -12,13 +13,14 @@ bool TempWriter::TakeFrom(const crt::FileIdentity& source)
     if (m_taken)
         return !m_failed;
     m_taken = true;
+    // Results waiting for their copy back are kept: this one goes after them.
     const int64_t onDisk = m_held.identity.length;
-    if (source.length > onDisk) {
+    if (m_offset + source.length > onDisk) {
         uint64_t available = 0;
         std::string folder = m_held.path.substr(0, m_held.path.rfind('/'));
         // When the filesystem cannot say, the writes themselves will.
         if (GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) &&
-            static_cast<uint64_t>(source.length - onDisk) > available)
+            static_cast<uint64_t>(m_offset + source.length - onDisk) > available)
             m_failed = m_noRoom = true;
     }
     return !m_failed;
@@ -39,6 +41,10 @@ bool TempWriter::Write(const void* data, size_t size)
     if (!WritePending() || !crt::writeAt(m_held.fd, data, size, m_sent))
         m_failed = true;
     m_sent += static_cast<int64_t>(size);
+    if (m_sent - m_offset - m_handedOver >= kWritebackPiece) {
+        crt::startWriteback(m_held.fd, m_offset + m_handedOver, m_sent - m_offset - m_handedOver);
+        m_handedOver = m_sent - m_offset;
+    }
     return !m_failed;
 }
 
@@ -49,10 +55,7 @@ bool TempWriter::WritePending()
     if (!pending.empty() && !crt::writeAt(m_held.fd, pending.data(), pending.size(), m_sent))
         m_failed = true;
     m_sent += static_cast<int64_t>(pending.size());
-    // A result that never had to leave the block stays in it for the copy back.
-    m_wholeInMemory = !m_failed && m_sent == static_cast<int64_t>(pending.size()) && m_sent == m_written;
-    if (!m_wholeInMemory)
-        pending.clear();
+    pending.clear();
     return !m_failed;
 }
 
@@ -70,12 +73,13 @@ WriteOutcome TempWriter::Finish()
         return WriteOutcome::Written;
     m_finished = true;
     int64_t& onDisk = m_held.identity.length;
-    if (WritePending() && onDisk > m_written) {
-        if (_chsize(m_held.fd, m_written) != 0)
+    const int64_t end = m_offset + m_written;
+    if (WritePending() && onDisk > end && TempFileSession::CutsToEachResult()) {
+        if (_chsize(m_held.fd, end) != 0)
             m_failed = true;
         else
-            onDisk = m_written;
+            onDisk = end;
     }
-    onDisk = std::max(onDisk, m_written);
+    onDisk = std::max(onDisk, end);
     return m_failed ? WriteOutcome::Failed : WriteOutcome::Written;
 }

@@ -1,5 +1,6 @@
 // A result written into the held temp file: buffered, checksummed, and refused at once
-// when the disk has no room for it.
+// when the disk has no room for it. A large one is handed to the disk's writeback while
+// it is written, so that the sync before its copy back waits for its last blocks only.
 #pragma once
 
 #include "engine/Checksum.h"
@@ -16,7 +17,8 @@ enum class WriteOutcome {
 
 class TempWriter {
 public:
-    explicit TempWriter(HeldTempFile& held) : m_held(held) {}
+    // The result goes after those already waiting in the temp file for their copy back.
+    explicit TempWriter(HeldTempFile& held) : m_held(held), m_offset(held.batch.End()), m_sent(m_offset) {}
     ~TempWriter() { Finish(); }
     TempWriter(const TempWriter&) = delete;
     TempWriter& operator=(const TempWriter&) = delete;
@@ -33,21 +35,22 @@ public:
     WriteOutcome Finish();
 
     int64_t Written() const { return m_written; }
+    // Where the result begins in the temp file.
+    int64_t Offset() const { return m_offset; }
     uint64_t ContentChecksum() const { return m_checksum.Value(); }
-    // The whole result is also the held pending block: it can be copied from memory.
-    bool WholeInMemory() const { return m_wholeInMemory; }
     HeldTempFile& Held() const { return m_held; }
 
 private:
     bool WritePending();
 
     HeldTempFile& m_held;
+    int64_t m_offset;
     bool m_failed = false;
     bool m_noRoom = false;
     int64_t m_written = 0;
     Checksum m_checksum;
-    int64_t m_sent = 0; // written to the file, before the pending bytes
+    int64_t m_sent; // where the pending bytes go in the file
+    int64_t m_handedOver = 0; // of the result's bytes, given to the disk's writeback
     bool m_finished = false;
-    bool m_wholeInMemory = false;
     bool m_taken = false; // TakeFrom was called: a result was begun
 };

@@ -24,30 +24,32 @@ void ShowPathMessage(RunReporter& reporter, const char* format, const CString& p
 
 void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result)
 {
-    CString text;
-    const char* target = result.target.c_str();
-    const char* format = nullptr;
-    switch (result.outcome) {
-    case PendingCopy::None:
-        return;
-    case PendingCopy::Completed:
-        text.Format(kCompletedLine, target);
-        reporter.LogLine(text, FALSE);
-        return;
-    case PendingCopy::Mismatch: format = kMismatchMessage; break;
-    case PendingCopy::Replaced: format = kReplacedMessage; break;
-    case PendingCopy::CopyFailed: format = kStillFailingMessage; break;
+    for (const PendingTarget& copy : result.targets) {
+        CString text;
+        const char* target = copy.target.c_str();
+        const char* format = nullptr;
+        switch (copy.outcome) {
+        case PendingCopy::None:
+        case PendingCopy::Done:
+            continue;
+        case PendingCopy::Completed:
+            text.Format(kCompletedLine, target);
+            reporter.LogLine(text, FALSE);
+            continue;
+        case PendingCopy::Mismatch: format = kMismatchMessage; break;
+        case PendingCopy::Replaced: format = kReplacedMessage; break;
+        case PendingCopy::CopyFailed: format = kStillFailingMessage; break;
+        }
+        if (result.keptTemp.empty())
+            text.Format(kNotKeptMessage, target, result.tempPath.c_str());
+        else
+            text.Format(format, target, result.keptTemp.c_str(), result.keptRecord.c_str());
+        reporter.ShowBox(text, MB_OK);
     }
-    if (result.keptTemp.empty())
-        text.Format(kNotKeptMessage, target, result.tempPath.c_str());
-    else
-        text.Format(format, target, result.keptTemp.c_str(), result.keptRecord.c_str());
-    reporter.ShowBox(text, MB_OK);
 }
 
 void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone& done)
 {
-    CString text;
     switch (done.outcome) {
     case FileOutcome::FileChanged:
     case FileOutcome::TargetFull:
@@ -56,17 +58,13 @@ void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone&
     case FileOutcome::NoRoom:
         reporter.ShowBox(kNoTempRoomMessage, MB_OK);
         return;
-    case FileOutcome::CopyFailed:
-        text.Format(kCopyBackFailedMessage, path.c_str(), done.tempPath.c_str());
-        reporter.ShowBox(text, MB_OK);
-        return;
     default:
         return;
     }
 }
 
-FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes)
-    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity()))
+FileAtWork::FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter, bool wait)
+    : temp(hold.Open()), file(SourceFile::Open(path, attributes, hold.Identity(), wait)), reporter(reporter)
 {
 }
 
@@ -84,15 +82,14 @@ FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter
     }
     if (changed)
         return FileOutcome::FileChanged;
-    switch (CopyBack(path, work.file, result, attributes, inverse)) {
-    case CopyBackOutcome::Copied: return FileOutcome::Flipped;
+    switch (CopyBack(path, work.file, result, attributes, inverse, work.reporter)) {
+    case CopyBackOutcome::Copied:
+    case CopyBackOutcome::Queued:
+        return FileOutcome::Flipped;
     case CopyBackOutcome::Changed: return FileOutcome::FileChanged;
-    case CopyBackOutcome::NoRecord: return FileOutcome::NoRoom;
     case CopyBackOutcome::NoTargetRoom: return FileOutcome::TargetFull;
+    case CopyBackOutcome::NoRecord:
     case CopyBackOutcome::FailedPartWay: break;
     }
-    // Taken from the held file, which goes with the hold: the message names it.
-    work.failedTempPath = std::move(work.hold.Held()->path);
-    work.hold.LetGo();
-    return FileOutcome::CopyFailed;
+    return FileOutcome::NoRoom;
 }

@@ -10,6 +10,8 @@
 #include "engine/TempWriter.h"
 #include "engine/platform.h"
 
+#include <optional>
+
 // The file cannot be opened for the work, is no plain file, or changed while it was read.
 inline constexpr const char* kFileBusyMessage = "处理%s文件出错,跳过\n请关闭其它打开此文件的程序";
 // The temp file cannot be made or written.
@@ -29,7 +31,6 @@ enum class FileOutcome {
     NoRoom,         // the temp file has no room for it, or could not be written
     FileChanged,    // written, cut, deleted or replaced since its read began
     TargetFull,     // its own filesystem lacks the room to write it over
-    CopyFailed,     // the copy back failed part-way
 };
 
 void ShowPathMessage(RunReporter& reporter, const char* format, const CString& path);
@@ -40,44 +41,60 @@ void ReportPendingCopy(RunReporter& reporter, const PendingCopyResult& result);
 
 // The temp file held for one file, and the file opened under its lock after it.
 struct FileAtWork {
-    FileAtWork(const char* path, AttributeGuard& attributes);
+    // Without wait, a file another program holds is left unopened (file.WouldWait()).
+    FileAtWork(const char* path, AttributeGuard& attributes, RunReporter& reporter, bool wait = true);
     TempFileHold hold;
     TempOpenOutcome temp;
     SourceFile file;
-    std::string failedTempPath; // the temp file let go after a copy back failed part-way
+    RunReporter& reporter; // says what became of its copy back, when its batch is done
 };
 
-// What became of a file, and the temp file that holds its result when its copy back failed.
+// What became of a file.
 struct FlipDone {
     FileOutcome outcome = FileOutcome::Flipped;
-    std::string tempPath;
 };
 
 // Runs steps(work, attributes) with the temp file held and the file open under its lock
 // after it (this order for every flip, so that two of them never wait for each other).
 // Both are let go, and the file's attributes are back, before a pending copy that was
-// found is said; what the steps came to is for the caller to say.
+// found is said; what the steps came to is for the caller to say. A flip of its own has
+// its copy back done before it returns; in a run or a walk it waits for its batch.
 template <typename Steps> FlipDone FlipThroughTemp(RunReporter& reporter, const CString& path, Steps steps)
 {
     FlipDone done;
     PendingCopyResult pending;
+    TempFileSession session;
+    TempFileSession::MakeWayFor(path);
     {
         AttributeGuard attributes(path);
-        FileAtWork work(path, attributes);
-        done.outcome = steps(work, attributes);
-        pending = std::move(work.temp.pending);
-        done.tempPath = std::move(work.failedTempPath);
+        std::optional<FileAtWork> work(std::in_place, path, attributes, reporter, !TempFileSession::CopiesQueued());
+        if (work->file.WouldWait()) {
+            // Another program holds the file, and may wait for one of ours: the files
+            // waiting for their batch go first, so that the two never wait for each other.
+            pending = std::move(work->temp.pending);
+            work.reset();
+            TempFileSession::FinishQueuedCopies();
+            work.emplace(path, attributes, reporter);
+            if (work->temp.pending.outcome == PendingCopy::None)
+                work->temp.pending = std::move(pending);
+        }
+        done.outcome = steps(*work, attributes);
+        pending = std::move(work->temp.pending);
     }
     ReportPendingCopy(reporter, pending);
+    if (session.Outermost())
+        TempFileSession::FinishQueuedCopies();
+    else
+        TempFileSession::FinishIfFull();
     return done;
 }
 
 // What both transforms say alike, after the reading began: a file changed since, a temp
-// file that could not take the result, a copy back that failed part-way.
+// file that could not take the result.
 void ShowLateOutcome(RunReporter& reporter, const CString& path, const FlipDone& done);
 
-// The file's result is complete in the temp file unless changed says otherwise: it is
-// copied back, or the outcome says why not. A copy that failed part-way lets the temp
-// file go, so that the next flip finds its record.
+// The file's result is complete in the temp file unless changed says otherwise: its copy
+// back is queued, or the outcome says why not. What the copy back itself comes to is
+// said when its batch is done.
 FileOutcome CopyBackIfComplete(const CString& path, FileAtWork& work, TempWriter& result, bool changed,
                                AttributeGuard& attributes, const ResultInverse& inverse);

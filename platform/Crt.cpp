@@ -67,7 +67,7 @@ bool lookAt(int fd, const char* path, crt::FileIdentity* identity, int flags = 0
 // Opens without ever blocking on a FIFO or device, and never opens a folder. With lock,
 // a regular file other than own is held under an exclusive lock before it is looked at.
 int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileIdentity* identity = nullptr,
-                    bool lock = false, const crt::FileIdentity* own = nullptr)
+                    bool lock = false, const crt::FileIdentity* own = nullptr, bool wait = true)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
@@ -79,8 +79,9 @@ int openNonBlocking(const char* path, int flags, mode_t mode = 0666, crt::FileId
     crt::FileIdentity seen;
     bool looked = lookAt(fd, "", &seen);
     if (looked && heldByAnother && seen.regular && !(own && crt::sameFile(seen, *own))) {
-        if (!lockExclusive(fd, true)) {
+        if (!wait || !lockExclusive(fd, true)) {
             ::close(fd);
+            errno = wait ? errno : EWOULDBLOCK;
             return -1;
         }
         looked = lookAt(fd, "", &seen);
@@ -221,9 +222,9 @@ int openFile(const char* path, int flags, FileIdentity* identity)
     return path ? openNonBlocking(path, openFlags(flags), 0666, identity) : -1;
 }
 
-int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own)
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own, bool wait)
 {
-    return path ? openNonBlocking(path, openFlags(flags), 0666, identity, true, own) : -1;
+    return path ? openNonBlocking(path, openFlags(flags), 0666, identity, true, own, wait) : -1;
 }
 
 namespace {
@@ -248,7 +249,17 @@ int openOwn(const char* path, FileIdentity* identity, bool create, std::optional
     // A second link would make every write a write to another file: the name is taken
     // from it, which leaves that file as it is, and a new one made.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::open(path, kFlags);
+        // A file made here is synced into its folder: a record on the disk must not
+        // outlive the name it was written under.
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0)
+                syncFolderOf(path);
+            else if (errno == EEXIST)
+                fd = ::open(path, kFlags);
+        }
         if (fd < 0)
             return -1;
         if (lockWait && !lockExclusive(fd, *lockWait)) {
@@ -299,7 +310,12 @@ int openLocked(const char* path, FileIdentity* identity, bool wait)
 
 bool renameNoReplace(const char* from, const char* to)
 {
-    return from && to && renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+    if (!from || !to || renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0)
+        return false;
+    // A rename not yet on the disk could come back as the old name after a power cut,
+    // pairing the record with the wrong temp file.
+    syncFolderOf(to);
+    return true;
 }
 
 int64_t readAt(int fd, void* buffer, size_t size, int64_t offset)

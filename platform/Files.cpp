@@ -15,17 +15,29 @@ namespace {
 // the length the file already has would still write its metadata.
 bool cutTo(int out, int64_t length, int64_t size) { return size <= length || ftruncate(out, static_cast<off_t>(length)) == 0; }
 
-// Writes the first length bytes of in over out, which had size bytes, and cuts what is
-// left of it beyond them. The kernel copies; the bytes never pass through the program.
-bool copyContent(int in, int out, int64_t length, int64_t size)
+// A large copy is handed to the disk in pieces of this size while the next is copied,
+// so that a sync at its end waits for the last piece only.
+constexpr int64_t kWritebackPiece = int64_t(8) << 20;
+
+// Writes length bytes of in from offset from over out, which had size bytes, and cuts
+// what is left of it beyond them. The kernel copies; the bytes never pass through the
+// program.
+bool copyContent(int in, int out, int64_t length, int64_t size, int64_t from = 0)
 {
-    off_t offset = 0;
-    while (offset < length) {
-        ssize_t n = sendfile(out, in, &offset, static_cast<size_t>(std::min<int64_t>(length - offset, 1 << 30)));
+    off_t offset = static_cast<off_t>(from);
+    const off_t end = static_cast<off_t>(from + length);
+    int64_t handedOver = 0; // of out's bytes
+    while (offset < end) {
+        ssize_t n = sendfile(out, in, &offset, static_cast<size_t>(std::min<int64_t>(end - offset, kWritebackPiece)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
+        const int64_t written = offset - from;
+        if (written - handedOver >= kWritebackPiece) {
+            crt::startWriteback(out, handedOver, written - handedOver);
+            handedOver = written;
+        }
     }
     return cutTo(out, length, size);
 }
@@ -40,8 +52,13 @@ int openTarget(const char* target, int createFlags, crt::FileIdentity* identity)
     return out;
 }
 
-// Closes out, which content went to; false when anything failed.
-bool finishCopy(int out, bool copied) { return close(out) == 0 && copied; }
+// Closes out, which content went to; false when anything failed. With durable, the
+// content is on the disk first.
+bool finishCopy(int out, bool copied, bool durable = false)
+{
+    copied = copied && (!durable || crt::syncData(out));
+    return close(out) == 0 && copied;
+}
 
 } // namespace
 
@@ -79,7 +96,7 @@ namespace {
 // when given, else through an open of its own.
 template <typename WriteContent>
 CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdentity& expected, int opened,
-                            WriteContent writeContent)
+                            WriteContent writeContent, bool durable = false)
 {
     FileIdentity found = expected;
     int out = opened;
@@ -91,28 +108,22 @@ CopyOverResult copyOverWith(int64_t length, const char* target, const FileIdenti
             close(out);
         return CopyOverResult::Untouched;
     }
-    return finishCopy(out, writeContent(out, found.length)) ? CopyOverResult::Copied : CopyOverResult::Failed;
+    return finishCopy(out, writeContent(out, found.length), durable) ? CopyOverResult::Copied : CopyOverResult::Failed;
 }
 
 } // namespace
 
-CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected, int opened)
+CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected, int opened,
+                        int64_t from, bool durable)
 {
-    if (source < 0) {
+    if (source < 0 || from < 0) {
         if (opened >= 0)
             close(opened);
         return CopyOverResult::Untouched;
     }
-    return copyOverWith(length, target, expected, opened,
-                        [&](int out, int64_t size) { return copyContent(source, out, length, size); });
-}
-
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
-                        int opened)
-{
-    return copyOverWith(length, target, expected, opened, [&](int out, int64_t size) {
-        return writeAt(out, bytes, static_cast<size_t>(length), 0) && cutTo(out, length, size);
-    });
+    return copyOverWith(
+        length, target, expected, opened, [&](int out, int64_t size) { return copyContent(source, out, length, size, from); },
+        durable);
 }
 
 } // namespace crt

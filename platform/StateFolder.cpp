@@ -25,12 +25,16 @@ std::string stateFolder()
     return std::string();
 }
 
-// Makes every missing level above the folder.
+// Makes every missing level above the folder, each synced into the level above it.
 bool makeLevelsAbove(const std::string& dir)
 {
-    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
-        if (mkdir(dir.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST)
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1)) {
+        std::string level = dir.substr(0, at);
+        if (mkdir(level.c_str(), 0755) == 0)
+            crt::syncFolderOf(level.c_str());
+        else if (errno != EEXIST)
             return false;
+    }
     return true;
 }
 
@@ -67,7 +71,10 @@ unsigned int lookUp(bool make, char* buffer, unsigned int size)
     struct stat seen;
     bool there = lstat(dir.c_str(), &seen) == 0;
     if (!there && make && errno == ENOENT && makeLevelsAbove(dir) && closedToOthers(parentOf(dir))) {
-        mkdir(dir.c_str(), 0700);
+        // Synced at once: a temp file and record synced inside a folder that a power cut
+        // takes back would be lost with it.
+        if (mkdir(dir.c_str(), 0700) == 0)
+            crt::syncFolderOf(dir.c_str());
         there = lstat(dir.c_str(), &seen) == 0;
     }
     if (!there || !trusted(dir, seen))

@@ -119,8 +119,8 @@ int openFile(const char* path, int flags, FileIdentity* identity);
 // (flock) until the descriptor is closed, and the look is taken once it is held, so a
 // second program working on the file waits for the first one to finish and then sees
 // its result. Only a regular file other than own (one this process holds itself) is
-// waited for.
-int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own);
+// waited for; without wait, such a file fails the call at once with errno EWOULDBLOCK.
+int openFileLocked(const char* path, int flags, FileIdentity* identity, const FileIdentity* own, bool wait = true);
 // For a private working file: opened read-write and created 0600, never through a
 // symbolic link, and only the user's own regular file with one link. A name that is
 // a second link to another file is taken away from it and a new file made in its
@@ -135,6 +135,7 @@ int openPrivate(const char* path, FileIdentity* identity = nullptr, bool create 
 int openLocked(const char* path, FileIdentity* identity, bool wait = true);
 // Renames a file only where nothing has the new name yet: false, with errno EEXIST, when
 // something has, and false with another errno when the rename fails for another reason.
+// A rename done is on the disk when it returns.
 bool renameNoReplace(const char* from, const char* to);
 // Bytes read at an offset in one read; from a regular file, fewer than size only at its
 // end. -1 on an error.
@@ -147,13 +148,22 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 // expected length, is written: anything else at the path, or nothing, is left untouched.
 // With opened, a descriptor the caller opened for writing on the expected file and has
 // just looked at the path for, the content goes through it instead of through an open
-// of its own; the copy closes it either way.
+// of its own; the copy closes it either way. The source's bytes start at from; with
+// durable, Copied means the new content is on the disk.
 enum class CopyOverResult { Copied, Untouched, Failed /* part-way: the target may be damaged */ };
 CopyOverResult copyOver(int source, int64_t length, const char* target, const FileIdentity& expected,
-                        int opened = -1);
-// The same from bytes in memory: one write for a small file.
-CopyOverResult copyOver(const void* bytes, int64_t length, const char* target, const FileIdentity& expected,
-                        int opened = -1);
+                        int opened = -1, int64_t from = 0, bool durable = false);
+
+// Getting what was written onto the disk itself, so that a power cut cannot take it back.
+// Each is true when the kernel says the bytes are there.
+bool syncData(int fd);                  // the file's content and its length
+bool syncFolderOf(const char* path);    // the entry of path in its folder: made, renamed
+bool syncFilesystem(int fd);            // every file of fd's filesystem, in one call
+// Starts writing a range of the file to the disk without waiting for it, so that a
+// later sync finds most of it written.
+void startWriteback(int fd, int64_t offset, int64_t length);
+// How many descriptors the process may have open at once.
+size_t descriptorLimit();
 
 // What writing over a file in place can take from its filesystem: a block of a hole
 // needs a new one, and so does a block whose old content stays (shared with a snapshot

@@ -10,6 +10,7 @@
 
 #include "engine/Checksum.h"
 #include "engine/Recovery.h"
+#include "engine/TempFileHold.h"
 #include "res/resource.h"
 #include "ui/FlipApp.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,150 @@ INSTANTIATE_TEST_SUITE_P(Recovery, TheNextStart,
                          ::testing::Values(TargetName{"a plain name", "plain.bin"}, TargetName{"a line break", "line\nbreak"},
                                            TargetName{"bytes that are not UTF-8", std::string("bytes\xff\xc3(")}),
                          RowName());
+
+// What a power cut during a copy back leaves: the pages the disk had received are the
+// result's, in any order, the others the original's. The start completes such a file; a
+// file holding the complete result is done, whatever the temp file holds since, and
+// nothing is said of it; a byte that is neither is someone else's change, kept.
+enum class CutLeft { PagesInAnyOrder, OnlyTheLastPage, TheWholeResultTempReused, AByteOfSomeoneElse };
+struct Cut {
+    const char* name;
+    CutLeft left;
+};
+using AfterAPowerCut = RowsOf<RecoveryTest, Cut>;
+
+TEST_P(AfterAPowerCut, TheStartCompletesWhatTheCopyLeftAndKeepsWhatItDidNot)
+{
+    constexpr size_t kPage = 4096;
+    const std::string oldContent = randomBytes(10 * kPage + 123, 11), newContent = shifted(oldContent, 6);
+    std::string target = path("cut");
+    leaveInterruptedCopy(target, oldContent, newContent, 0444);
+    auto pages = [&](std::initializer_list<size_t> written) {
+        std::string content = oldContent;
+        for (size_t page : written)
+            content.replace(page * kPage, std::min(kPage, content.size() - page * kPage), newContent, page * kPage, kPage);
+        return content;
+    };
+    std::string left;
+    switch (GetParam().left) {
+    case CutLeft::PagesInAnyOrder: left = pages({0, 3, 4, 9}); break;
+    case CutLeft::OnlyTheLastPage: left = pages({10}); break;
+    case CutLeft::TheWholeResultTempReused:
+        left = newContent;
+        writeTempFile(randomBytes(5000, 12));
+        break;
+    case CutLeft::AByteOfSomeoneElse:
+        left = pages({1, 2});
+        left[7 * kPage + 5] = static_cast<char>(left[7 * kPage + 5] ^ 0x5a);
+        break;
+    }
+    writeFile(target, left);
+
+    std::vector<std::string> lines = startAgain();
+
+    switch (GetParam().left) {
+    case CutLeft::PagesInAnyOrder:
+    case CutLeft::OnlyTheLastPage:
+        EXPECT_EQ(lines, std::vector<std::string>{completedLine(target)});
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(readFile(target) == newContent);
+        break;
+    case CutLeft::TheWholeResultTempReused:
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(readFile(target) == newContent);
+        EXPECT_TRUE(keptPairs().empty());
+        break;
+    case CutLeft::AByteOfSomeoneElse:
+        EXPECT_TRUE(lines.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+        EXPECT_TRUE(readFile(target) == left);
+        EXPECT_EQ(keptPairs().size(), 1u);
+        EXPECT_FALSE(pending());
+        return;
+    }
+    EXPECT_EQ(modeOf(target), 0444u) << "its attributes are back";
+    EXPECT_FALSE(pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, AfterAPowerCut,
+                         ::testing::Values(Cut{"pages in any order", CutLeft::PagesInAnyOrder},
+                                           Cut{"only the last page", CutLeft::OnlyTheLastPage},
+                                           Cut{"the whole result, the temp file reused since", CutLeft::TheWholeResultTempReused},
+                                           Cut{"a byte of someone else", CutLeft::AByteOfSomeoneElse}),
+                         RowName());
+
+// A record names every file of a batch, their results one after another in the temp
+// file: each is completed from its own place, in the record's order. A disk mounted again
+// may give its files another device number; they are found by inode and birth.
+TEST_F(RecoveryTest, ABatchRecordCompletesEachFileFromItsPlaceWhateverTheDeviceNumberNow)
+{
+    const std::string oldA = randomBytes(7000, 13), oldB = randomBytes(300, 14);
+    const std::string newA = shifted(oldA, 3), newB = shifted(oldB, 3);
+    std::vector<RecordedCopy> copies;
+    int64_t offset = 0;
+    for (auto [name, oldContent, newContent] : {std::tuple{"a", oldA, newA}, std::tuple{"b", oldB, newB}}) {
+        std::string target = makeFile(name, oldContent, 0644);
+        crt::FileIdentity identity;
+        ASSERT_TRUE(crt::fileIdentity(target.c_str(), &identity));
+        if (identity.birth == 0)
+            GTEST_SKIP() << "this filesystem gives no birth times";
+        copies.push_back({{target, static_cast<int64_t>(newContent.size()), checksumOf(newContent),
+                           GetFileAttributesA(target.c_str()), identity.device + 1, identity.inode, identity.birth,
+                           identity.modified, identity.changed, {0, 253}},
+                          offset});
+        offset += static_cast<int64_t>(newContent.size());
+        writeFile(target, newContent.substr(0, newContent.size() / 3) + oldContent.substr(newContent.size() / 3));
+    }
+    writeTempFile(newA + newB);
+    crt::Descriptor record(crt::openPrivate(recordPath().c_str()));
+    ASSERT_TRUE(WriteRecord(record.get(), copies));
+
+    EXPECT_EQ(startAgain(), (std::vector<std::string>{completedLine(path("b")), completedLine(path("a"))}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(readFile(path("a")) == newA);
+    EXPECT_TRUE(readFile(path("b")) == newB);
+    EXPECT_FALSE(pending());
+}
+
+// When flip ends, a temp file that no record names is emptied; one whose record still
+// names a copy to finish keeps what it holds.
+TEST_F(RecoveryTest, AtTheEndTheTempFileIsEmptiedUnlessItsRecordNamesACopy)
+{
+    const std::string oldContent = randomBytes(6000, 16), newContent = shifted(oldContent, 4);
+    std::string target = path("ending");
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    writeFile(target, "edited since"); // the copy cannot be finished: its pair is kept aside
+    TempFileHold::EmptyLeftTempFile();
+    EXPECT_TRUE(readFile(tempFilePath()) == newContent) << "its record names a copy to finish";
+
+    EXPECT_EQ(startAgain(), std::vector<std::string>{});
+    ASSERT_EQ(keptPairs().size(), 1u);
+    writeTempFile(newContent);
+    TempFileHold::EmptyLeftTempFile();
+    EXPECT_EQ(readFile(tempFilePath()), "");
+    EXPECT_TRUE(readFile(keptPairs()[0] + ".dat") == newContent) << "a pair kept aside is never touched";
+}
+
+// A record an earlier version of flip left, naming one target, is finished as before.
+TEST_F(RecoveryTest, ARecordOfAnEarlierVersionIsStillFinished)
+{
+    const std::string oldContent = randomBytes(5000, 15), newContent = shifted(oldContent, 2);
+    std::string target = path("old");
+    leaveInterruptedCopy(target, oldContent, newContent, 0644);
+    // The same copy in the earlier layout: one target, no count and no offset.
+    std::string text = readFile(recordPath());
+    const size_t body = text.find("length ");
+    std::string single = text.substr(body, text.find('\n', text.find("target ")) + 1 - body);
+    single += target + "\n";
+    writeFile(recordPath(), "flip-recovery 2\ncheck " + std::to_string(checksumOf(single)) + "\n" + single);
+    ASSERT_TRUE(pending());
+
+    EXPECT_EQ(startAgain(), std::vector<std::string>{completedLine(target)});
+    EXPECT_TRUE(readFile(target) == newContent);
+    EXPECT_FALSE(pending());
+}
 
 // A record while another flip holds the temp file is that flip's copy in progress: the
 // start leaves it to that flip instead of waiting, maybe for a whole run, with no window.

@@ -1,5 +1,6 @@
 #include "ui/FlipApp.h"
 
+#include "engine/TempFileHold.h"
 #include "ui/FlipDlg.h"
 
 CFlipApp theApp;
@@ -11,5 +12,6 @@ BOOL CFlipApp::InitInstance()
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;
+    TempFileHold::EmptyLeftTempFile();
     return FALSE;
 }

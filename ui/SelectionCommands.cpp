@@ -2,6 +2,7 @@
 // the command line or a drop), and the help, contact and quit buttons.
 #include "ui/FlipDlg.h"
 
+#include "engine/TempFileHold.h"
 #include "res/Contact.h"
 
 #include <algorithm>
@@ -134,7 +135,11 @@ void CFlipDlg::EndFolderChoice(LPITEMIDLIST chosen)
 }
 
 // The process ends with the dialog still open; report text not yet written is lost.
-void CFlipDlg::OnQuit() { crt::exit(0); }
+void CFlipDlg::OnQuit()
+{
+    TempFileHold::EmptyLeftTempFile();
+    crt::exit(0);
+}
 
 // A run's worker reads the mode before every entry, also while a run works.
 void CFlipDlg::OnModeEnhanced()
