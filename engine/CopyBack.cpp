@@ -12,12 +12,15 @@ CopyBackOutcome CopyBack(const char* path, SourceFile& file, TempWriter& result,
         return CopyBackOutcome::Changed;
     // Before it joins a batch, so that a file refused here is left exactly as it was,
     // its box comes in file order, and nothing at the next start takes it for a copy to
-    // finish. Reserving may change its times: now is taken again.
-    if (EnsureRoomForOverwrite(file.Fd(), now) == TargetRoom::Short)
+    // finish. Reserving may change its times: now is taken again. The files before it in
+    // its batch are not written yet: the room they will take is not there to count on.
+    CopyBatch& batch = result.Held().batch;
+    int64_t unreserved = 0;
+    if (EnsureRoomForOverwrite(file.Fd(), now, batch.Promised(now.device), unreserved) == TargetRoom::Short)
         return CopyBackOutcome::NoTargetRoom;
     RecoveryRecord record{path, result.Written(), result.ContentChecksum(), attributes.Saved(), now.device, now.inode,
                           now.birth, now.modified, now.changed, inverse};
-    result.Held().batch.Add(std::move(file), now, {std::move(record), result.Offset()}, reporter);
+    batch.Add(std::move(file), now, {std::move(record), result.Offset()}, unreserved, reporter);
     return CopyBackOutcome::Queued;
 }
 

@@ -53,7 +53,14 @@ bool CopyBatch::Full() const { return m_copies.size() >= mostFiles() || m_end >=
 // A queued file is open, so no other file can take its inode number meanwhile.
 bool CopyBatch::Holds(const crt::FileIdentity& file) const { return m_files.count({file.device, file.inode}) > 0; }
 
-void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, RunReporter& reporter)
+int64_t CopyBatch::Promised(uint64_t device) const
+{
+    auto found = m_promised.find(device);
+    return found == m_promised.end() ? 0 : found->second;
+}
+
+void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, int64_t unreserved,
+                    RunReporter& reporter)
 {
     // Room for a whole batch at once: growing by doubling would hold two copies of it.
     if (m_copies.empty()) {
@@ -65,6 +72,8 @@ void CopyBatch::Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy
     m_records.push_back(std::move(record));
     m_copies.push_back({std::move(file), seen, nullptr});
     m_files.insert({seen.device, seen.inode});
+    if (unreserved > 0)
+        m_promised[seen.device] += unreserved;
 }
 
 bool CopyBatch::ShowAfterQueued(std::function<void(bool deferred)> show)
@@ -84,6 +93,7 @@ std::vector<NotCopied> CopyBatch::CopyAll(int temp, int record)
     m_records.clear();
     m_shown.clear();
     m_files.clear();
+    m_promised.clear();
     m_end = 0;
     for (size_t i = 0; i < copies.size(); ++i)
         copies[i].record = &records[i];

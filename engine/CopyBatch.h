@@ -8,6 +8,7 @@
 #include "engine/SourceFile.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,7 +49,12 @@ public:
     bool Full() const;
     // The file is one a queued copy holds: opening it again would wait for our own lock.
     bool Holds(const crt::FileIdentity& file) const;
-    void Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, RunReporter& reporter);
+    // unreserved: what its copy back will take from its filesystem that no reservation
+    // made sure of.
+    void Add(SourceFile file, const crt::FileIdentity& seen, RecordedCopy record, int64_t unreserved,
+             RunReporter& reporter);
+    // What the queued copies back will take from the filesystem of device unreserved.
+    int64_t Promised(uint64_t device) const;
     // What the user is shown once the copies queued so far are done: the lines a run
     // logs after a file come once that file has its new content. False, and nothing is
     // kept, when no copy waits; show(true) when it was kept.
@@ -73,6 +79,7 @@ private:
     std::vector<QueuedCopy> m_copies;
     std::vector<RecordedCopy> m_records;
     std::set<std::pair<uint64_t, uint64_t>> m_files; // device and inode of each
+    std::map<uint64_t, int64_t> m_promised;          // by device
     std::vector<Shown> m_shown;
     int64_t m_end = 0;
     RunReporter* m_reporter = nullptr;

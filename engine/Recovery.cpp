@@ -206,10 +206,12 @@ PendingCopy finishCopy(int temp, const RecordedCopy& entry)
     if (!recordedFile(now, record) || now.length != record.length)
         return PendingCopy::Replaced;
     if (holdsResult(held.get(), record)) {
-        // Its copy was over; its attribute word may not have been given back yet.
+        // Its copy was over; its attribute word may not have been given back yet. A program
+        // killed before its sync may have left the copy in memory only: the record goes
+        // once the file is on the disk.
         if (crt::attributeWord(target, now) != record.attributes)
             restoreAttributes(target, record);
-        return PendingCopy::Done;
+        return crt::syncData(held.get()) ? PendingCopy::Done : PendingCopy::CopyFailed;
     }
     if (!matchesRecord(temp, entry))
         return PendingCopy::Mismatch;

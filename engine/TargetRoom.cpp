@@ -1,7 +1,8 @@
 #include "engine/TargetRoom.h"
 
-TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
+TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now, int64_t promised, int64_t& unreserved)
 {
+    unreserved = 0;
     crt::OverwriteSpace space;
     if (!crt::overwriteSpace(fd, &space))
         return TargetRoom::Enough;
@@ -11,12 +12,15 @@ TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
     // The filesystem's own bookkeeping for the new blocks (extent trees, copied metadata)
     // comes on top; asking a little more keeps a refused file from being reserved
     // part-way, which fills the disk without helping.
-    if (space.available < needed + needed / 64)
+    const int64_t asked = needed + needed / 64;
+    if (space.available < promised + asked)
         return TargetRoom::Short;
     // Where shared blocks cannot be reserved (btrfs: its fallocate leaves them shared and
     // says it succeeded), the room reported is what there is to go by.
-    if (space.copied > 0 && !space.reservesCopies)
+    if (space.copied > 0 && !space.reservesCopies) {
+        unreserved = asked;
         return TargetRoom::Enough;
+    }
     switch (crt::reserveOverwrite(fd, now.length)) {
     case crt::ReserveResult::Reserved:
         crt::fileIdentity(fd, &now);
@@ -26,5 +30,6 @@ TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now)
     case crt::ReserveResult::NotDone:
         break;
     }
+    unreserved = asked;
     return TargetRoom::Enough;
 }

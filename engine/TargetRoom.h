@@ -12,5 +12,7 @@ enum class TargetRoom {
 
 // Looks at the file open as fd, whose look is now, and reserves what its copy back needs
 // where the filesystem honours that. Reserving changes the file's times, so now is taken
-// again after it. A filesystem that gives no figures is trusted, as before.
-TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now);
+// again after it. A filesystem that gives no figures is trusted, as before. promised: what
+// copies back queued before it will take from the same filesystem without a reservation,
+// which the room it reports still counts; unreserved is set to what this one will take so.
+TargetRoom EnsureRoomForOverwrite(int fd, crt::FileIdentity& now, int64_t promised, int64_t& unreserved);

@@ -4,6 +4,7 @@
 // during the copy back, and fifty at random moments of whole folder runs.
 #include "ChildRun.h"
 #include "Expected.h"
+#include "LoopFilesystem.h"
 #include "Rows.h"
 #include "RunTest.h"
 #include "TransformTest.h"
@@ -18,10 +19,14 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <memory>
 #include <optional>
 #include <random>
 #include <tuple>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +39,41 @@ uint64_t checksumOf(const std::string& bytes) { return Checksum::Of(bytes.data()
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::string completedLine(const std::string& target) { return "上次中断的文件" + target + "已恢复完整"; }
+
+// A disk of the tests' own, made before they drop to their user, whose image they may
+// read: what a power cut would leave of a file is what its blocks hold there.
+std::unique_ptr<LoopFilesystem> g_disk = [] {
+    auto disk = std::make_unique<LoopFilesystem>("ext4", 32);
+    if (disk->ok())
+        LoopFilesystem::giveToTestUser(disk->image());
+    return disk;
+}();
+
+// The file's bytes as the disk under it holds them, found through its extents (without
+// syncing it first); empty when it has no blocks there yet.
+std::string onTheDisk(const std::string& path, size_t size)
+{
+    constexpr unsigned kExtents = 32;
+    alignas(fiemap) unsigned char buffer[sizeof(fiemap) + kExtents * sizeof(fiemap_extent)] = {};
+    fiemap* map = reinterpret_cast<fiemap*>(buffer);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = kExtents;
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int image = ::open(g_disk->image().c_str(), O_RDONLY | O_CLOEXEC);
+    std::string bytes(size, '\0');
+    bool read = file >= 0 && image >= 0 && ::ioctl(file, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents > 0;
+    for (unsigned i = 0; read && i < map->fm_mapped_extents; ++i) {
+        const fiemap_extent& extent = map->fm_extents[i];
+        if (extent.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC) || extent.fe_logical >= size)
+            continue;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(extent.fe_length, size - extent.fe_logical));
+        read = ::pread(image, bytes.data() + extent.fe_logical, want, static_cast<off_t>(extent.fe_physical)) ==
+               static_cast<ssize_t>(want);
+    }
+    ::close(file);
+    ::close(image);
+    return read ? bytes : std::string();
+}
 
 } // namespace
 
@@ -268,6 +308,37 @@ TEST_F(RecoveryTest, ABatchRecordCompletesEachFileFromItsPlaceWhateverTheDeviceN
     EXPECT_TRUE(readFile(path("a")) == newA);
     EXPECT_TRUE(readFile(path("b")) == newB);
     EXPECT_FALSE(pending());
+}
+
+// A copy back its program was killed after, before its sync: the file holds the whole
+// result in memory, not yet on the disk. The next start finds it done and drops its
+// record, so it must put the file on the disk first: a power cut after that would leave
+// the file torn with nothing naming it.
+TEST_F(RecoveryTest, AFileFoundWholeIsOnTheDiskBeforeItsRecordGoes)
+{
+    if (!g_disk->ok())
+        GTEST_SKIP() << g_disk->whyNot();
+    const std::string oldContent = randomBytes(64 << 10, 21), newContent = shifted(oldContent, 3);
+    const std::string target = g_disk->root() + "/whole-in-memory";
+    writeFile(target, oldContent);
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fsync(fd), 0) << "the original is on the disk, its blocks given";
+    crt::FileIdentity identity;
+    ASSERT_TRUE(crt::fileIdentity(target.c_str(), &identity));
+    writeTempFile(newContent);
+    ASSERT_TRUE(WriteRecord(recordPath(), {target, static_cast<int64_t>(newContent.size()), checksumOf(newContent),
+                                           GetFileAttributesA(target.c_str()), identity.device, identity.inode,
+                                           identity.birth, identity.modified, identity.changed, {0, 253}}));
+    ASSERT_EQ(::pwrite(fd, newContent.data(), newContent.size(), 0), static_cast<ssize_t>(newContent.size()));
+    ::close(fd);
+    if (onTheDisk(target, oldContent.size()) != oldContent)
+        GTEST_SKIP() << "the kernel wrote the file back at once: nothing to see";
+
+    EXPECT_TRUE(startAgain().empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(pending());
+    EXPECT_TRUE(onTheDisk(target, newContent.size()) == newContent) << "its record went before the file was on the disk";
 }
 
 // When flip ends, a temp file that no record names is emptied; one whose record still

@@ -7,9 +7,11 @@
 #include "Expected.h"
 #include "LoopFilesystem.h"
 #include "Rows.h"
+#include "RunTest.h"
 #include "TransformTest.h"
 
 #include "engine/Recovery.h"
+#include "res/resource.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -139,7 +141,37 @@ Disk xfsWithReflinks()
     return disk;
 }
 
+// Two files of one folder, each 28 MiB and kept by a snapshot, with 42 MiB left: either
+// fits alone, not both. Small enough that a run takes them into one batch.
+struct Pair {
+    std::unique_ptr<LoopFilesystem> filesystem;
+    std::string folder;
+    Laid files[2];
+    bool ok = false;
+};
+
+Pair btrfsPairInASnapshot()
+{
+    Pair pair;
+    pair.filesystem = std::make_unique<LoopFilesystem>("btrfs", 320);
+    const LoopFilesystem& fs = *pair.filesystem;
+    const std::string files = fs.root() + "/files";
+    pair.folder = files + "/pair";
+    pair.files[0] = {pair.folder + "/one", 28 * kMiB, 0, pattern(28 * kMiB, 7)};
+    pair.files[1] = {pair.folder + "/two", 28 * kMiB, 0, pattern(28 * kMiB, 8)};
+    pair.ok = fs.ok() && LoopFilesystem::run({"btrfs", "-q", "subvolume", "create", files}) &&
+              LoopFilesystem::giveToTestUser(files) && mkdir(pair.folder.c_str(), 0755) == 0 &&
+              LoopFilesystem::giveToTestUser(pair.folder) && layOut(pair.files[0]) && layOut(pair.files[1]);
+    if (pair.ok) {
+        fs.sync();
+        pair.ok = LoopFilesystem::run({"btrfs", "-q", "subvolume", "snapshot", "-r", files, fs.root() + "/snapshot"}) &&
+                  fillUpTo(fs, 42 * kMiB);
+    }
+    return pair;
+}
+
 Disk g_btrfs = btrfsWithSnapshot();
+Pair g_btrfsPair = btrfsPairInASnapshot();
 Disk g_xfs = xfsWithReflinks();
 Disk g_ext4 = ext4WithSparseFiles();
 
@@ -230,3 +262,38 @@ INSTANTIATE_TEST_SUITE_P(TargetRoom, ANearlyFullDisk,
                                            NearlyFull{"xfs with reflink copies", &g_xfs, true},
                                            NearlyFull{"ext4 with sparse files", &g_ext4, true}),
                          RowName());
+
+// The files of one batch share the room their filesystem has left: a run over the pair
+// flips the one copied back first and refuses the other before a byte of it is written,
+// as a run of one file after the other would, instead of running out of room part-way
+// through its copy back.
+using ABatchOnANearlyFullDisk = RunTest;
+
+TEST_F(ABatchOnANearlyFullDisk, TakesOnlyTheFilesTheRoomLeftHoldsAndLeavesTheOthersAsTheyWere)
+{
+    const Pair& pair = g_btrfsPair;
+    if (!pair.filesystem->ok())
+        GTEST_SKIP() << pair.filesystem->whyNot();
+    ASSERT_TRUE(pair.ok) << "the files could not be laid out on " << pair.filesystem->root();
+    setTargets({pair.folder}, TARGET_FOLDER);
+    setRounds("5");
+    ASSERT_TRUE(run(IDC_FORWARD));
+
+    auto original = [](const Laid& file) { return [&file](int64_t offset) { return file.at(offset); }; };
+    auto flipped = [](const Laid& file) {
+        return [&file](int64_t offset) { return static_cast<char>(file.at(offset) + 5); };
+    };
+    const Laid* done = nullptr;
+    const Laid* refused = nullptr;
+    for (const Laid& file : pair.files) {
+        if (firstDifference(file.path, file.length, flipped(file)) == -1)
+            done = &file;
+        else
+            refused = &file;
+    }
+    ASSERT_NE(done, nullptr) << "neither file was flipped";
+    ASSERT_NE(refused, nullptr) << "both were flipped: the disk had room for both";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{skippedMessage(refused->path), "完成"}));
+    EXPECT_EQ(firstDifference(refused->path, refused->length, original(*refused)), -1) << "byte for byte as it was";
+    EXPECT_FALSE(ReadRecord(stateDir() + "/wintemp.rec").has_value()) << "no copy of it is left to finish";
+}

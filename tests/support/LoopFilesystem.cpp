@@ -58,7 +58,9 @@ LoopFilesystem::LoopFilesystem(const std::string& type, int mebibytes, const std
         return;
     }
     m_maker = getpid();
-    const std::string base = "/dev/shm/flip-" + type + "-" + std::to_string(m_maker);
+    // A program may make several of one type.
+    static int count = 0;
+    const std::string base = "/dev/shm/flip-" + type + "-" + std::to_string(m_maker) + "-" + std::to_string(++count);
     m_image = base + ".img";
     m_mountPoint = base;
     std::vector<std::string> mkfs = {"mkfs." + type, "-q"};

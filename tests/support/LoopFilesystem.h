@@ -20,6 +20,8 @@ public:
     bool ok() const { return m_why.empty(); }
     const std::string& whyNot() const { return m_why; }
     const std::string& root() const { return m_mountPoint; }
+    // The image file: what the disk has received, below every cache of the filesystem.
+    const std::string& image() const { return m_image; }
 
     // For the maker, still root: runs a command (argv[0] looked up in PATH), true when it
     // ends with status 0; gives a path to the test user; writes what is pending to the disk.
