@@ -56,7 +56,9 @@ HeldTempFile::~HeldTempFile()
 void HeldTempFile::EmptyUnlessCopyPending()
 {
     batch.Finish(*this);
-    if (!recordActive(record) && _chsize(fd, 0) == 0)
+    // The cleared record goes to the disk first: after a power cut an old record beside
+    // an emptied temp file would read as a temp file that does not match it.
+    if (!recordActive(record) && crt::syncData(record) && _chsize(fd, 0) == 0)
         identity.length = 0;
 }
 
@@ -209,6 +211,6 @@ void TempFileHold::EmptyLeftTempFile()
     if (temp.get() < 0)
         return;
     crt::Descriptor record(crt::openPrivate(RecordPathFor(*path).c_str(), nullptr, false));
-    if (!recordActive(record.get()))
+    if (!recordActive(record.get()) && (record.get() < 0 || crt::syncData(record.get())))
         _chsize(temp.get(), 0);
 }
