@@ -26,8 +26,7 @@ public:
     bool Clearable();
     // Sets FILE_ATTRIBUTE_NORMAL where that changes anything; later calls do nothing.
     void Clear();
-    // Writes the saved word back if it was cleared; later calls do nothing. The fatal
-    // endings call it themselves, since nothing unwinds past the program's exit.
+    // Writes the saved word back if it was cleared; later calls do nothing.
     void Restore();
     DWORD Saved();
 
