@@ -20,7 +20,7 @@ if [ "${1:-}" = --in-x-server ]; then
       [ -n "$id" ] && { echo "$id"; return 0; }
       sleep 0.1
     done
-    fail "the window \"$1\" did not appear"
+    fail "the window \"$1\" did not appear; the windows shown are:"$'\n'"$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
   }
   focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
   # The main dialog is 320 x 200 dialog units; a control is clicked at its centre.
