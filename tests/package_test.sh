@@ -68,7 +68,11 @@ if [ "${1:-}" = --in-x-server ]; then
   route="flip started from pcmanfm-qt's context menu"
   folder=$work/fm
   printf 'ABC' > "$folder/a.txt"; printf 'abc' > "$folder/b.png"
-  XDG_DATA_DIRS="$root/usr/share:/usr/share" pcmanfm-qt "$folder" > "$work/pcmanfm-qt.log" 2>&1 &
+  # GIO's local file system alone: the gvfs daemons and volume monitors it would start on
+  # this bare session bus ask the system bus for disks, which can hold pcmanfm-qt's window
+  # back on a busy machine (once, under the whole suite, past the wait below).
+  GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix XDG_DATA_DIRS="$root/usr/share:/usr/share" \
+    pcmanfm-qt "$folder" > "$work/pcmanfm-qt.log" 2>&1 &
   fm_pid=$!
   trap 'kill $fm_pid 2>/dev/null || true' EXIT
   fm=$(window fm)
