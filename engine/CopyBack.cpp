@@ -51,8 +51,13 @@ CopyBackOutcome CopyQueuedBack(QueuedCopy& copy, int temp, bool durable)
         crt::copyOver(temp, copy.record->copy.length, path, copy.seen, opened, copy.record->offset, durable);
     // Back before the file's lock goes with its descriptor, so that a flip waiting for
     // it does not take the cleared word for the file's own.
-    if (restore)
+    if (restore) {
         SetFileAttributesA(path, saved);
+        // A file synced on its own has had its content synced, not the mode put back
+        // after it; a batch's sync of the filesystem takes both.
+        if (durable)
+            crt::syncFileAt(path);
+    }
     copy.file.Close();
     switch (copied) {
     case crt::CopyOverResult::Copied: return CopyBackOutcome::Copied;

@@ -28,6 +28,12 @@ bool syncFolderOf(const char* path)
     return dir.get() >= 0 && fsync(dir.get()) == 0;
 }
 
+bool syncFileAt(const char* path)
+{
+    Descriptor file(path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1);
+    return file.get() >= 0 && fsync(file.get()) == 0;
+}
+
 bool syncFilesystem(int fd) { return fd >= 0 && syncfs(fd) == 0; }
 
 void startWriteback(int fd, int64_t offset, int64_t length)

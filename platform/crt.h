@@ -158,6 +158,7 @@ CopyOverResult copyOver(int source, int64_t length, const char* target, const Fi
 // Each is true when the kernel says the bytes are there.
 bool syncData(int fd);                  // the file's content and its length
 bool syncFolderOf(const char* path);    // the entry of path in its folder: made, renamed
+bool syncFileAt(const char* path);      // the file at path, its mode and times included
 bool syncFilesystem(int fd);            // every file of fd's filesystem, in one call
 // Starts writing a range of the file to the disk without waiting for it, so that a
 // later sync finds most of it written.
